@@ -1,0 +1,37 @@
+# The Windows side of the build: the real COM runtime, registry and loader come
+# from the system libraries; the C++ runtime is linked in statically so the DLL
+# and the programs load on a machine without the compiler's runtime DLLs.
+if(WIN32)
+  # windows.h must not turn std::min/std::max into macros.
+  target_compile_definitions(zyp_core PUBLIC NOMINMAX)
+  target_link_libraries(zyp_core PUBLIC ole32 oleaut32 uuid advapi32)
+
+  if(MINGW)
+    # This compiler does not realign the stack for 32-byte vector spills on
+    # Windows; the assembler's unaligned moves make the AVX2 paths safe.
+    set(ZYP_WINDOWS_VECTOR_FIX -Wa,-muse-unaligned-vector-move)
+    target_compile_options(zyp_core PRIVATE ${ZYP_WINDOWS_VECTOR_FIX})
+    add_compile_options(${ZYP_WINDOWS_VECTOR_FIX})
+    # -static also takes the thread library in, which -static-libstdc++ alone leaves as a DLL.
+    add_link_options(-static -static-libgcc -static-libstdc++)
+  endif()
+
+  # GoogleTest for a cross build comes from the sources, built with this compiler.
+  if(ZYP_BUILD_TESTS AND NOT TARGET GTest::gtest)
+    find_package(GTest QUIET)
+    if(NOT GTest_FOUND)
+      set(ZYP_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources for the Windows build")
+      if(NOT EXISTS ${ZYP_GOOGLETEST_SOURCE}/CMakeLists.txt)
+        message(FATAL_ERROR "GoogleTest sources not found in ${ZYP_GOOGLETEST_SOURCE} (Debian: libgtest-dev)")
+      endif()
+      set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+      set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+      add_subdirectory(${ZYP_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+      # Its own build names the targets GTest::gtest, GTest::gtest_main, GTest::gmock...
+      # Lets the tests' find_package(GTest) see the targets above.
+      set(ZYP_GTEST_CONFIG_DIR ${CMAKE_BINARY_DIR}/googletest-config)
+      file(WRITE ${ZYP_GTEST_CONFIG_DIR}/GTestConfig.cmake "set(GTest_FOUND TRUE)\n")
+      set(GTest_DIR ${ZYP_GTEST_CONFIG_DIR} CACHE PATH "" FORCE)
+    endif()
+  endif()
+endif()
