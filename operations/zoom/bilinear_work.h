@@ -1,0 +1,79 @@
+// Internals of the bilinear resampling shared by the plain and the fast paths.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/cpu_features.h"
+
+namespace ZYP_image {
+
+// Everything one resampling of a plane (one byte per pixel) or of interleaved
+// three-byte pixels needs. Column tables are filled before the job runs.
+struct TgbBilinearJob {
+    const unsigned char* source = nullptr;
+    unsigned char* destination = nullptr;
+    std::int32_t width = 0;           // source pixels per row
+    std::int32_t height = 0;          // source rows
+    std::int32_t pixelBytes = 1;      // 1 (plane) or 3 (interleaved)
+    std::int32_t producedWidth = 0;
+    std::int32_t producedHeight = 0;
+    std::int32_t offsetY = 0;
+    double sy = 1.0;
+    const std::int32_t* columnIndex = nullptr;
+    const std::uint16_t* columnFraction = nullptr;
+    // Columns the block path serves on the row that reads the last two source
+    // rows; the rest take the single-pixel values.
+    std::int32_t blockColumns = 0;
+};
+
+// Source column and weight of each produced column. Positions outside the image
+// take the nearest edge column, so no table entry ever points outside the row.
+// spareEntries copies of the last entry follow the produced columns.
+void FillColumnTables(std::int32_t producedWidth, std::int32_t offsetX, double sx, std::int32_t width,
+                      std::int32_t spareEntries, std::int32_t* columnIndex, std::uint16_t* columnFraction);
+
+// 1 + the last produced column whose source column has a right neighbour, or 0.
+std::int32_t ColumnsWithRightNeighbour(const std::int32_t* columnIndex, std::int32_t producedWidth,
+                                       std::int32_t width);
+
+// Source row and weight of produced row r. False when r maps to the last source
+// row or beyond: from there on every row is an edge row. Positions before the
+// first row take the first row.
+bool MapRow(std::int32_t r, std::int32_t offsetY, double sy, std::int32_t height, std::int32_t* sourceRow,
+            std::int32_t* rowFraction);
+
+// The plain implementation, one produced byte at a time.
+void BilinearScalar(const TgbBilinearJob& job);
+
+// Grow-only buffers of the fast path, kept by the zoom object between calls.
+class TgbBilinearWork {
+public:
+    TgbBilinearWork() = default;
+    ~TgbBilinearWork();
+    TgbBilinearWork(const TgbBilinearWork&) = delete;
+    TgbBilinearWork& operator=(const TgbBilinearWork&) = delete;
+
+    // Room for produced rows of rowBytes bytes; false when memory is short.
+    bool Reserve(std::int64_t rowBytes);
+
+    // Per produced byte: source byte offsets of the two neighbours in a row and
+    // the weight; then two rows of horizontal results; then the shuffle plan.
+    std::int32_t* offsetA = nullptr;
+    std::int32_t* offsetB = nullptr;
+    std::uint16_t* weight = nullptr;
+    std::uint16_t* rows[2] = {nullptr, nullptr};
+    unsigned char* masks = nullptr;   // per 16-byte block: loads x (mask A, mask B)
+    std::int32_t* blockBase = nullptr;
+    unsigned char* blockLoads = nullptr;
+
+private:
+    unsigned char* memory = nullptr;
+    std::int64_t capacity = 0;
+};
+
+// Separable fast path, byte for byte equal to BilinearScalar. Returns false,
+// having written nothing, when it cannot run (work buffers unavailable).
+bool BilinearFast(const TgbBilinearJob& job, TgbBilinearWork& work, SimdLevel level);
+
+}  // namespace ZYP_image

@@ -1,0 +1,196 @@
+#include <algorithm>
+#include <new>
+
+#include "operations/zoom/zoom.h"
+#include "operations/zoom/zoom_placement.h"
+
+namespace ZYP_image {
+
+TgbZoomBasis::TgbZoomBasis() = default;
+
+TgbZoomBasis::TgbZoomBasis(std::int32_t pixelBytes) : bytesPerPixel(pixelBytes) {}
+
+TgbZoomBasis::~TgbZoomBasis()
+{
+    ReleaseTables();
+}
+
+void TgbZoomBasis::ReleaseTables()
+{
+    delete[] columnFraction;
+    delete[] columnIndex;
+    columnFraction = nullptr;
+    columnIndex = nullptr;
+}
+
+bool TgbZoomBasis::Initialize(std::int32_t rectLeft, std::int32_t rectTop, std::int32_t right, std::int32_t bottom,
+                              std::int32_t sourceHeight, std::int32_t sourceWidth)
+{
+    // Widths of inverted or huge rectangles wrap as int32 would; they then fail
+    // the size test instead of overflowing.
+    auto wrapDiff = [](std::int32_t a, std::int32_t b) {
+        return static_cast<std::int32_t>(
+            static_cast<std::uint32_t>(static_cast<std::int64_t>(a) - static_cast<std::int64_t>(b)));
+    };
+    left = rectLeft;
+    top = rectTop;
+    rectWidth = wrapDiff(right, rectLeft);
+    rectHeight = wrapDiff(bottom, rectTop);
+    height = sourceHeight;
+    width = sourceWidth;
+    initialized = true;
+    prepared = false;
+    return true;
+}
+
+bool TgbZoomBasis::Prepare(double fx, double fy)
+{
+    if (prepared) return true;
+    errorText.Clear();
+    if (!initialized) {
+        errorText.Set(kTextInitializationError);
+        return false;
+    }
+
+    // Without a source pixel there is nothing to read; and a zoomed size outside
+    // int32 would wrap into a size unrelated to the factor. Both fail like a
+    // size below 16.
+    std::int32_t zoomedWidth = 0;
+    std::int32_t zoomedHeight = 0;
+    if (width < 1 || height < 1 || !ZoomedSize(width, fx, &zoomedWidth) || !ZoomedSize(height, fy, &zoomedHeight)) {
+        return false;
+    }
+
+    if (zoomedWidth > tableCapacity) {
+        ReleaseTables();
+        tableCapacity = 0;
+        const std::size_t entries = static_cast<std::size_t>(zoomedWidth) + 4;
+        // Every resampling fills the entries it reads first, so no zero fill.
+        columnFraction = new (std::nothrow) std::uint16_t[entries];
+        columnIndex = new (std::nothrow) std::int32_t[entries];
+        if (columnFraction == nullptr || columnIndex == nullptr) {
+            ReleaseTables();
+            errorText.Set(kTextMemoryAllocationError);
+            return false;
+        }
+        tableCapacity = zoomedWidth;
+    }
+
+    const TgbZoomPlacement placement =
+        PlaceZoomedImage(left, top, rectWidth, rectHeight, zoomedWidth, zoomedHeight);
+    x = placement.x;
+    y = placement.y;
+    offsetX = placement.offsetX;
+    offsetY = placement.offsetY;
+    producedWidth = placement.producedWidth;
+    producedHeight = placement.producedHeight;
+
+    std::int32_t bytes = 0;
+    if (!ProducedBufferSize(placement, bytesPerPixel, 16, &bytes)) return false;
+    prepared = true;
+    return true;
+}
+
+std::int32_t TgbZoomBasis::ProducedBytes() const
+{
+    // Prepare checked that this product fits.
+    return producedWidth * producedHeight * bytesPerPixel;
+}
+
+bool TgbZoomBasis::GetZoomRect(double factor, RECT* rect)
+{
+    return TgbZoomBasis::GetZoomRectXY(factor, factor, rect);
+}
+
+std::int32_t TgbZoomBasis::GetBufferSize(double factor)
+{
+    return TgbZoomBasis::GetBufferSizeXY(factor, factor);
+}
+
+bool TgbZoomBasis::GetZoomRectXY(double factorX, double factorY, RECT* rect)
+{
+    if (!Prepare(factorX, factorY) || rect == nullptr) return false;
+    std::int32_t l = 0, t = 0, r = 0, b = 0;
+    const TgbZoomPlacement placement{x, y, offsetX, offsetY, producedWidth, producedHeight};
+    PlacementRect(placement, &l, &t, &r, &b);
+    rect->left = l;
+    rect->top = t;
+    rect->right = r;
+    rect->bottom = b;
+    return true;
+}
+
+std::int32_t TgbZoomBasis::GetBufferSizeXY(double factorX, double factorY)
+{
+    if (!Prepare(factorX, factorY)) return -1;
+    return ProducedBytes();
+}
+
+const char* TgbZoomBasis::GetErrorText()
+{
+    return errorText.Get();
+}
+
+double TgbZoomBasis::CorrectedStep(std::int32_t produced, double factor)
+{
+    const double q = static_cast<double>(produced) / factor;
+    return (static_cast<double>(produced) - 1.0) / (q - 1.0);
+}
+
+void TgbZoomBasis::CopyVisible(const unsigned char* source, unsigned char* destination) const
+{
+    // The stored geometry may come from another factor, so the visible part can
+    // reach past the image; such pixels repeat the nearest edge pixel.
+    const std::int64_t pb = bytesPerPixel;
+    const std::int64_t pw = producedWidth;
+    const std::int64_t lead = std::clamp<std::int64_t>(-static_cast<std::int64_t>(offsetX), 0, pw);
+    const std::int64_t inside = std::clamp<std::int64_t>(static_cast<std::int64_t>(width) - offsetX, lead, pw);
+    for (std::int64_t r = 0; r < producedHeight; ++r) {
+        const std::int64_t sr = std::clamp<std::int64_t>(r + offsetY, 0, height - 1);
+        const unsigned char* row = source + sr * width * pb;
+        unsigned char* out = destination + r * pw * pb;
+        for (std::int64_t c = 0; c < lead; ++c) std::copy(row, row + pb, out + c * pb);
+        if (inside > lead) std::copy(row + (lead + offsetX) * pb, row + (inside + offsetX) * pb, out + lead * pb);
+        const unsigned char* lastPixel = row + (static_cast<std::int64_t>(width) - 1) * pb;
+        for (std::int64_t c = inside; c < pw; ++c) std::copy(lastPixel, lastPixel + pb, out + c * pb);
+    }
+}
+
+void TgbZoomBasis::BilinearPlane(const unsigned char* source, unsigned char* destination, double sx, double sy)
+{
+    ResampleBilinear(source, destination, sx, sy, 1, 4);
+}
+
+void TgbZoomBasis::BilinearInterleaved(const unsigned char* source, unsigned char* destination, double sx,
+                                       double sy)
+{
+    ResampleBilinear(source, destination, sx, sy, 3, 1);
+}
+
+void TgbZoomBasis::ResampleBilinear(const unsigned char* source, unsigned char* destination, double sx, double sy,
+                                    std::int32_t pixelBytes, std::int32_t spareEntries)
+{
+    FillColumnTables(producedWidth, offsetX, sx, width, spareEntries, columnIndex, columnFraction);
+    const std::int32_t n = ColumnsWithRightNeighbour(columnIndex, producedWidth, width);
+
+    TgbBilinearJob job;
+    job.source = source;
+    job.destination = destination;
+    job.width = width;
+    job.height = height;
+    job.pixelBytes = pixelBytes;
+    job.producedWidth = producedWidth;
+    job.producedHeight = producedHeight;
+    job.offsetY = offsetY;
+    job.sy = sy;
+    job.columnIndex = columnIndex;
+    job.columnFraction = columnFraction;
+    // One-byte pixels go through the block path in groups of four.
+    job.blockColumns = pixelBytes == 1 ? (n & ~3) : n;
+
+    const SimdLevel level = ActiveSimdLevel();
+    if (level != SimdLevel::Scalar && BilinearFast(job, work, level)) return;
+    BilinearScalar(job);
+}
+
+}  // namespace ZYP_image
