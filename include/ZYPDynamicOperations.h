@@ -211,11 +211,19 @@ inline constexpr CLSID CLSID_ZYP8bitThreeChannels = {0xB647A2C1, 0x7502, 0x4971,
 
 }  // namespace ZYP_image
 
+// The library's only exports. Declared visible here so that the library's own
+// definitions stay exported when everything else is built hidden.
+#if !defined(_WIN32)
+#pragma GCC visibility push(default)
+#endif
 extern "C" {
 HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv);
 HRESULT STDAPICALLTYPE DllCanUnloadNow();
 HRESULT STDAPICALLTYPE DllRegisterServer();
 HRESULT STDAPICALLTYPE DllUnregisterServer();
 }
+#if !defined(_WIN32)
+#pragma GCC visibility pop
+#endif
 
 #endif  // ZYP_DYNAMIC_OPERATIONS_H

@@ -14,3 +14,12 @@ inline LONG InterlockedExchangeAdd(LONG volatile* addend, LONG value)
 {
     return __atomic_fetch_add(addend, value, __ATOMIC_SEQ_CST);
 }
+
+// One atomic compare-and-swap: stores exchange when *destination equals comparand;
+// returns the value found there before.
+inline LONG InterlockedCompareExchange(LONG volatile* destination, LONG exchange, LONG comparand)
+{
+    LONG seen = comparand;
+    __atomic_compare_exchange_n(destination, &seen, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+    return seen;
+}
