@@ -1,0 +1,34 @@
+// Test access to a zoom object's geometry and tables, plus small helpers.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "operations/zoom/zoom.h"
+
+namespace zoom_test {
+
+template <class Zoom>
+class Probe : public Zoom {
+public:
+    using Zoom::columnFraction;
+    using Zoom::columnIndex;
+    using Zoom::offsetX;
+    using Zoom::offsetY;
+    using Zoom::producedHeight;
+    using Zoom::producedWidth;
+    using Zoom::tableCapacity;
+    using Zoom::x;
+    using Zoom::y;
+};
+
+inline std::vector<unsigned char> RandomBytes(std::size_t n, std::uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<unsigned char> v(n);
+    for (auto& b : v) b = static_cast<unsigned char>(rng());
+    return v;
+}
+
+}  // namespace zoom_test
