@@ -1,20 +1,207 @@
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "operations/zoom/bilinear_kernels.h"
 #include "operations/zoom/bilinear_work.h"
 
 namespace ZYP_image {
+
+namespace {
+
+constexpr std::int64_t kAlign = 32;
+
+std::int64_t AlignUp(std::int64_t v)
+{
+    return (v + kAlign - 1) / kAlign * kAlign;
+}
+
+// Produced bytes per row rounded up to whole blocks, plus one spare block.
+std::int64_t PaddedRow(std::int64_t rowBytes)
+{
+    return (rowBytes + kBlockBytes - 1) / kBlockBytes * kBlockBytes + kBlockBytes;
+}
+
+// Per produced byte: both neighbours' offsets in a source row and the weight.
+// Bytes past the row repeat its last byte with weight 0, so whole blocks can run.
+void BuildOffsets(const TgbBilinearJob& job, std::int32_t rowBytes, std::int32_t paddedRow, TgbBilinearWork& work)
+{
+    const std::int32_t pb = job.pixelBytes;
+    const std::int32_t lastColumn = job.width - 1;
+    std::int32_t p = 0;
+    for (std::int32_t c = 0; c < job.producedWidth; ++c) {
+        const std::int32_t j = job.columnIndex[c];
+        const std::int32_t j1 = j < lastColumn ? j + 1 : j;
+        for (std::int32_t k = 0; k < pb; ++k, ++p) {
+            work.offsetA[p] = j * pb + k;
+            work.offsetB[p] = j1 * pb + k;
+            work.weight[p] = job.columnFraction[c];
+        }
+    }
+    for (; p < paddedRow; ++p) {
+        work.offsetA[p] = work.offsetA[rowBytes - 1];
+        work.offsetB[p] = work.offsetB[rowBytes - 1];
+        work.weight[p] = 0;
+    }
+}
+
+// For each block, the fewest 16-byte loads that hold all its neighbours and the
+// shuffles that pick them; 0 loads when they lie too far apart. Loads are moved
+// back from the row's end so they never leave the row.
+void BuildShuffles(std::int32_t blocks, std::int32_t sourceRowBytes, TgbBilinearWork& work)
+{
+    for (std::int32_t b = 0; b < blocks; ++b) {
+        const std::int32_t p0 = b * kBlockBytes;
+        std::int32_t lo = std::numeric_limits<std::int32_t>::max();
+        std::int32_t hi = 0;
+        for (std::int32_t q = 0; q < kBlockBytes; ++q) {
+            lo = std::min(lo, std::min(work.offsetA[p0 + q], work.offsetB[p0 + q]));
+            hi = std::max(hi, std::max(work.offsetA[p0 + q], work.offsetB[p0 + q]));
+        }
+        const std::int32_t loads = (hi - lo) / kBlockBytes + 1;
+        if (loads > kMaxBlockLoads || static_cast<std::int64_t>(loads) * kBlockBytes > sourceRowBytes) {
+            work.blockLoads[b] = 0;
+            work.blockBase[b] = 0;
+            continue;
+        }
+        const std::int32_t base = std::min(lo, sourceRowBytes - loads * kBlockBytes);
+        work.blockLoads[b] = static_cast<unsigned char>(loads);
+        work.blockBase[b] = base;
+        unsigned char* masks = work.masks + static_cast<std::int64_t>(b) * kMaskBytesPerBlock;
+        for (std::int32_t l = 0; l < loads; ++l) {
+            for (std::int32_t q = 0; q < kBlockBytes; ++q) {
+                const std::int32_t a = work.offsetA[p0 + q] - base - l * kBlockBytes;
+                const std::int32_t c = work.offsetB[p0 + q] - base - l * kBlockBytes;
+                // A set high bit makes the shuffle produce 0, so loads combine by OR.
+                masks[(2 * l) * kBlockBytes + q] = static_cast<unsigned char>(a >= 0 && a < kBlockBytes ? a : 0x80);
+                masks[(2 * l + 1) * kBlockBytes + q] =
+                    static_cast<unsigned char>(c >= 0 && c < kBlockBytes ? c : 0x80);
+            }
+        }
+    }
+}
+
+}  // namespace
 
 TgbBilinearWork::~TgbBilinearWork()
 {
     delete[] memory;
 }
 
-bool TgbBilinearWork::Reserve(std::int64_t)
+bool TgbBilinearWork::Reserve(std::int64_t rowBytes)
 {
-    return false;
+    const std::int64_t padded = PaddedRow(rowBytes);
+    const std::int64_t blocks = padded / kBlockBytes;
+    const std::int64_t sizes[] = {
+        AlignUp(padded * 4), AlignUp(padded * 4), AlignUp(padded * 2), AlignUp(padded * 2), AlignUp(padded * 2),
+        AlignUp(blocks * kMaskBytesPerBlock), AlignUp(blocks * 4), AlignUp(blocks),
+    };
+    std::int64_t total = kAlign;
+    for (std::int64_t s : sizes) total += s;
+    if (total > capacity) {
+        unsigned char* fresh = new (std::nothrow) unsigned char[static_cast<std::size_t>(total)];
+        if (fresh == nullptr) return false;
+        delete[] memory;
+        memory = fresh;
+        capacity = total;
+    }
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(memory);
+    unsigned char* at = memory + (AlignUp(static_cast<std::int64_t>(start % kAlign)) -
+                                  static_cast<std::int64_t>(start % kAlign));
+    auto take = [&](std::int64_t size) {
+        unsigned char* piece = at;
+        at += size;
+        return piece;
+    };
+    offsetA = reinterpret_cast<std::int32_t*>(take(sizes[0]));
+    offsetB = reinterpret_cast<std::int32_t*>(take(sizes[1]));
+    weight = reinterpret_cast<std::uint16_t*>(take(sizes[2]));
+    rows[0] = reinterpret_cast<std::uint16_t*>(take(sizes[3]));
+    rows[1] = reinterpret_cast<std::uint16_t*>(take(sizes[4]));
+    masks = take(sizes[5]);
+    blockBase = reinterpret_cast<std::int32_t*>(take(sizes[6]));
+    blockLoads = take(sizes[7]);
+    return true;
 }
 
-bool BilinearFast(const TgbBilinearJob&, TgbBilinearWork&, SimdLevel)
+bool BilinearFast(const TgbBilinearJob& job, TgbBilinearWork& work, SimdLevel level)
 {
-    return false;
+    const std::int64_t rowBytes64 = static_cast<std::int64_t>(job.producedWidth) * job.pixelBytes;
+    const std::int64_t sourceRowBytes64 = static_cast<std::int64_t>(job.width) * job.pixelBytes;
+    // Offsets are kept in int32; rows that long take the plain path.
+    constexpr std::int64_t kLimit = std::numeric_limits<std::int32_t>::max() / 4;
+    if (rowBytes64 <= 0 || rowBytes64 > kLimit || sourceRowBytes64 > kLimit || job.producedHeight <= 0) return false;
+    if (!work.Reserve(rowBytes64)) return false;
+
+    const std::int32_t rowBytes = static_cast<std::int32_t>(rowBytes64);
+    const std::int32_t sourceRowBytes = static_cast<std::int32_t>(sourceRowBytes64);
+    const std::int32_t paddedRow = static_cast<std::int32_t>(PaddedRow(rowBytes64));
+    const std::int32_t blocks = (rowBytes + kBlockBytes - 1) / kBlockBytes;
+    BuildOffsets(job, rowBytes, paddedRow, work);
+
+    const bool wide = level == SimdLevel::Avx2;
+    if (wide) BuildShuffles(blocks, sourceRowBytes, work);
+    auto horizontal = [&](std::int32_t sourceRow, std::uint16_t* out) {
+        const unsigned char* row = job.source + static_cast<std::int64_t>(sourceRow) * sourceRowBytes;
+        if (wide) {
+            HorizontalRowAvx2(row, work, blocks, out);
+        } else {
+            HorizontalRowGather(row, work, blocks, out);
+        }
+    };
+
+    // The horizontal results of the two most recent source rows; consecutive
+    // produced rows mostly share them.
+    std::int32_t cachedRow[2] = {-1, -1};
+    auto rowsFor = [&](std::int32_t i, const std::uint16_t** top, const std::uint16_t** bottom) {
+        int t = cachedRow[0] == i ? 0 : (cachedRow[1] == i ? 1 : -1);
+        int b = cachedRow[0] == i + 1 ? 0 : (cachedRow[1] == i + 1 ? 1 : -1);
+        if (t < 0) {
+            t = b == 0 ? 1 : 0;
+            horizontal(i, work.rows[t]);
+            cachedRow[t] = i;
+        }
+        if (b < 0) {
+            b = 1 - t;
+            horizontal(i + 1, work.rows[b]);
+            cachedRow[b] = i + 1;
+        }
+        *top = work.rows[t];
+        *bottom = work.rows[b];
+    };
+
+    std::int32_t r = 0;
+    for (; r < job.producedHeight - 1; ++r) {
+        std::int32_t i = 0;
+        std::int32_t fy = 0;
+        if (!MapRow(r, job.offsetY, job.sy, job.height, &i, &fy)) break;
+        unsigned char* out = job.destination + static_cast<std::int64_t>(r) * rowBytes;
+        const std::uint16_t* top = nullptr;
+        const std::uint16_t* bottom = nullptr;
+        rowsFor(i, &top, &bottom);
+        const bool lastPair = (i == job.height - 2);
+        const std::int32_t blockBytes = lastPair ? job.blockColumns * job.pixelBytes : rowBytes;
+        if (wide) {
+            VerticalRowAvx2(top, bottom, fy, blockBytes, out);
+        } else {
+            VerticalRowSse2(top, bottom, fy, blockBytes, out);
+        }
+        if (lastPair) {
+            SinglePixelColumns(job, i, fy, job.blockColumns, out);
+        } else {
+            LastColumnFromLastSourceColumn(job, i, fy, out);
+        }
+    }
+    if (r < job.producedHeight) {
+        unsigned char* first = job.destination + static_cast<std::int64_t>(r) * rowBytes;
+        EdgeRow(job, first);
+        for (std::int32_t e = r + 1; e < job.producedHeight; ++e) {
+            std::memcpy(job.destination + static_cast<std::int64_t>(e) * rowBytes, first,
+                        static_cast<std::size_t>(rowBytes));
+        }
+    }
+    return true;
 }
 
 }  // namespace ZYP_image

@@ -75,6 +75,58 @@ struct SourceView {
 
 }  // namespace
 
+void SinglePixelColumns(const TgbBilinearJob& job, std::int32_t i, std::int32_t fy, std::int32_t fromColumn,
+                        unsigned char* out)
+{
+    const SourceView src{job.source, job.width, job.pixelBytes};
+    const std::int32_t pb = job.pixelBytes;
+    const std::int32_t lastColumn = job.width - 1;
+    for (std::int32_t c = fromColumn; c < job.producedWidth; ++c) {
+        const std::int32_t j = job.columnIndex[c];
+        const std::int32_t w = job.columnFraction[c];
+        for (std::int32_t k = 0; k < pb; ++k) {
+            std::int32_t v;
+            if (j < lastColumn) {
+                const std::int32_t top = SingleForm(src.At(i, j, k), src.At(i, j + 1, k), w);
+                const std::int32_t bottom = SingleForm(src.At(i + 1, j, k), src.At(i + 1, j + 1, k), w);
+                v = SingleForm(top, bottom, fy);
+            } else {
+                v = SingleForm(src.At(i, j, k), src.At(i + 1, j, k), fy);
+            }
+            out[static_cast<std::int64_t>(c) * pb + k] = ClampToByte(v);
+        }
+    }
+}
+
+void LastColumnFromLastSourceColumn(const TgbBilinearJob& job, std::int32_t i, std::int32_t fy,
+                                    unsigned char* out)
+{
+    const SourceView src{job.source, job.width, job.pixelBytes};
+    const std::int32_t pb = job.pixelBytes;
+    const std::int32_t lastColumn = job.width - 1;
+    const std::int64_t c = job.producedWidth - 1;
+    for (std::int32_t k = 0; k < pb; ++k) {
+        out[c * pb + k] = ClampToByte(SingleForm(src.At(i, lastColumn, k), src.At(i + 1, lastColumn, k), fy));
+    }
+}
+
+void EdgeRow(const TgbBilinearJob& job, unsigned char* out)
+{
+    const SourceView src{job.source, job.width, job.pixelBytes};
+    const std::int32_t pb = job.pixelBytes;
+    const std::int32_t lastColumn = job.width - 1;
+    const std::int32_t last = job.height - 1;
+    for (std::int32_t c = 0; c < job.producedWidth; ++c) {
+        const std::int32_t j = job.columnIndex[c];
+        const std::int32_t w = job.columnFraction[c];
+        for (std::int32_t k = 0; k < pb; ++k) {
+            const std::int32_t v =
+                j < lastColumn ? SingleForm(src.At(last, j, k), src.At(last, j + 1, k), w) : src.At(last, j, k);
+            out[static_cast<std::int64_t>(c) * pb + k] = ClampToByte(v);
+        }
+    }
+}
+
 void BilinearScalar(const TgbBilinearJob& job)
 {
     const SourceView src{job.source, job.width, job.pixelBytes};
@@ -99,49 +151,16 @@ void BilinearScalar(const TgbBilinearJob& job)
             for (std::int32_t k = 0; k < pb; ++k) {
                 const std::int32_t top = BlockForm(src.At(i, j, k), src.At(i, j1, k), w);
                 const std::int32_t bottom = BlockForm(src.At(i + 1, j, k), src.At(i + 1, j1, k), w);
-                out[c * pb + k] = ClampToByte(BlockForm(top, bottom, fy));
+                out[static_cast<std::int64_t>(c) * pb + k] = ClampToByte(BlockForm(top, bottom, fy));
             }
         }
-        if (!lastPair) {
-            // The last produced column comes from the last source column.
-            const std::int32_t c = job.producedWidth - 1;
-            for (std::int32_t k = 0; k < pb; ++k) {
-                out[c * pb + k] =
-                    ClampToByte(SingleForm(src.At(i, lastColumn, k), src.At(i + 1, lastColumn, k), fy));
-            }
-            continue;
-        }
-        for (std::int32_t c = blockEnd; c < job.producedWidth; ++c) {
-            const std::int32_t j = ci[c];
-            const std::int32_t w = cf[c];
-            for (std::int32_t k = 0; k < pb; ++k) {
-                std::int32_t v;
-                if (j < lastColumn) {
-                    const std::int32_t top = SingleForm(src.At(i, j, k), src.At(i, j + 1, k), w);
-                    const std::int32_t bottom = SingleForm(src.At(i + 1, j, k), src.At(i + 1, j + 1, k), w);
-                    v = SingleForm(top, bottom, fy);
-                } else {
-                    v = SingleForm(src.At(i, j, k), src.At(i + 1, j, k), fy);
-                }
-                out[c * pb + k] = ClampToByte(v);
-            }
+        if (lastPair) {
+            SinglePixelColumns(job, i, fy, blockEnd, out);
+        } else {
+            LastColumnFromLastSourceColumn(job, i, fy, out);
         }
     }
-
-    // Edge rows: from the last source row alone.
-    const std::int32_t last = job.height - 1;
-    for (; r < job.producedHeight; ++r) {
-        unsigned char* out = job.destination + r * rowBytes;
-        for (std::int32_t c = 0; c < job.producedWidth; ++c) {
-            const std::int32_t j = ci[c];
-            const std::int32_t w = cf[c];
-            for (std::int32_t k = 0; k < pb; ++k) {
-                const std::int32_t v = j < lastColumn ? SingleForm(src.At(last, j, k), src.At(last, j + 1, k), w)
-                                                      : src.At(last, j, k);
-                out[c * pb + k] = ClampToByte(v);
-            }
-        }
-    }
+    for (; r < job.producedHeight; ++r) EdgeRow(job, job.destination + r * rowBytes);
 }
 
 }  // namespace ZYP_image

@@ -46,6 +46,18 @@ bool MapRow(std::int32_t r, std::int32_t offsetY, double sy, std::int32_t height
 // The plain implementation, one produced byte at a time.
 void BilinearScalar(const TgbBilinearJob& job);
 
+// Pieces of a produced row that both implementations compute one pixel at a
+// time. 'out' is the start of the produced row.
+// Row between source rows i and i + 1 = height - 1: columns from fromColumn on.
+void SinglePixelColumns(const TgbBilinearJob& job, std::int32_t i, std::int32_t fy, std::int32_t fromColumn,
+                        unsigned char* out);
+// Rows between source rows below height - 2: the last produced pixel from the
+// last source column.
+void LastColumnFromLastSourceColumn(const TgbBilinearJob& job, std::int32_t i, std::int32_t fy,
+                                    unsigned char* out);
+// A row from the last source row alone.
+void EdgeRow(const TgbBilinearJob& job, unsigned char* out);
+
 // Grow-only buffers of the fast path, kept by the zoom object between calls.
 class TgbBilinearWork {
 public:

@@ -1,0 +1,74 @@
+#include <immintrin.h>
+
+#include "operations/zoom/bilinear_forms.h"
+#include "operations/zoom/bilinear_kernels.h"
+
+namespace ZYP_image {
+
+namespace {
+
+inline __m256i BlendLanes(__m256i a, __m256i b, __m256i w)
+{
+    return _mm256_sub_epi16(_mm256_add_epi16(a, _mm256_srli_epi16(_mm256_mullo_epi16(b, w), 7)),
+                            _mm256_srli_epi16(_mm256_mullo_epi16(a, w), 7));
+}
+
+}  // namespace
+
+void HorizontalRowAvx2(const unsigned char* row, const TgbBilinearWork& work, std::int32_t blocks,
+                       std::uint16_t* out)
+{
+    for (std::int32_t b = 0; b < blocks; ++b) {
+        const std::int32_t p0 = b * kBlockBytes;
+        const int loads = work.blockLoads[b];
+        if (loads == 0) {
+            // Neighbours spread too far for the shuffles: gather them one by one.
+            for (std::int32_t p = p0; p < p0 + kBlockBytes; ++p) {
+                out[p] = static_cast<std::uint16_t>(
+                    BlockForm(row[work.offsetA[p]], row[work.offsetB[p]], work.weight[p]));
+            }
+            continue;
+        }
+        const unsigned char* src = row + work.blockBase[b];
+        const __m128i* m = reinterpret_cast<const __m128i*>(work.masks + static_cast<std::int64_t>(b) * kMaskBytesPerBlock);
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+        __m128i a = _mm_shuffle_epi8(v0, _mm_load_si128(m + 0));
+        __m128i c = _mm_shuffle_epi8(v0, _mm_load_si128(m + 1));
+        if (loads > 1) {
+            const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16));
+            a = _mm_or_si128(a, _mm_shuffle_epi8(v1, _mm_load_si128(m + 2)));
+            c = _mm_or_si128(c, _mm_shuffle_epi8(v1, _mm_load_si128(m + 3)));
+            if (loads > 2) {
+                const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 32));
+                a = _mm_or_si128(a, _mm_shuffle_epi8(v2, _mm_load_si128(m + 4)));
+                c = _mm_or_si128(c, _mm_shuffle_epi8(v2, _mm_load_si128(m + 5)));
+            }
+        }
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(work.weight + p0));
+        const __m256i h = BlendLanes(_mm256_cvtepu8_epi16(a), _mm256_cvtepu8_epi16(c), w);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + p0), h);
+    }
+}
+
+void VerticalRowAvx2(const std::uint16_t* top, const std::uint16_t* bottom, std::int32_t fy, std::int32_t count,
+                     unsigned char* out)
+{
+    const __m256i f = _mm256_set1_epi16(static_cast<short>(fy));
+    auto load = [](const std::uint16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); };
+    std::int32_t p = 0;
+    for (; p + 32 <= count; p += 32) {
+        const __m256i lo = BlendLanes(load(top + p), load(bottom + p), f);
+        const __m256i hi = BlendLanes(load(top + p + 16), load(bottom + p + 16), f);
+        // packus works per 128-bit lane; put the quarters back in order.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + p), packed);
+    }
+    for (; p + 16 <= count; p += 16) {
+        const __m256i v = BlendLanes(load(top + p), load(bottom + p), f);
+        const __m128i packed = _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p), packed);
+    }
+    for (; p < count; ++p) out[p] = ClampToByte(BlockForm(top[p], bottom[p], fy));
+}
+
+}  // namespace ZYP_image

@@ -1,0 +1,30 @@
+// Row kernels of the separable fast path. A horizontal pass turns one source row
+// into the block-form blend of each produced byte's two neighbours (16-bit
+// values); a vertical pass blends two such rows into produced bytes.
+#pragma once
+
+#include <cstdint>
+
+#include "operations/zoom/bilinear_work.h"
+
+namespace ZYP_image {
+
+// Produced bytes per block of the shuffle plan, and the most 16-byte loads a
+// block may need before it falls back to single gathers.
+inline constexpr std::int32_t kBlockBytes = 16;
+inline constexpr std::int32_t kMaxBlockLoads = 3;
+inline constexpr std::int32_t kMaskBytesPerBlock = kMaxBlockLoads * 2 * kBlockBytes;
+
+// blocks x 16 horizontal results from one source row.
+void HorizontalRowGather(const unsigned char* row, const TgbBilinearWork& work, std::int32_t blocks,
+                         std::uint16_t* out);
+void HorizontalRowAvx2(const unsigned char* row, const TgbBilinearWork& work, std::int32_t blocks,
+                       std::uint16_t* out);
+
+// count produced bytes from two horizontal rows with row weight fy.
+void VerticalRowSse2(const std::uint16_t* top, const std::uint16_t* bottom, std::int32_t fy, std::int32_t count,
+                     unsigned char* out);
+void VerticalRowAvx2(const std::uint16_t* top, const std::uint16_t* bottom, std::int32_t fy, std::int32_t count,
+                     unsigned char* out);
+
+}  // namespace ZYP_image
