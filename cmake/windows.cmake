@@ -4,7 +4,11 @@
 if(WIN32)
   # windows.h must not turn std::min/std::max into macros.
   target_compile_definitions(zyp_core PUBLIC NOMINMAX)
-  target_link_libraries(zyp_core PUBLIC ole32 oleaut32 uuid advapi32)
+  # Only the system libraries asked for. Not oleaut32, which CMake adds by default:
+  # it has COM server entry points of its own, which a missing definition of ours
+  # would silently re-export from the DLL.
+  set(CMAKE_CXX_STANDARD_LIBRARIES "")
+  target_link_libraries(zyp_core PUBLIC ole32 uuid advapi32)
 
   if(MINGW)
     # This compiler does not realign the stack for 32-byte vector spills on
@@ -16,10 +20,26 @@ if(WIN32)
     add_link_options(-static -static-libgcc -static-libstdc++)
   endif()
 
+  # The DLL: the whole core library, the loader's entry point and the export list.
+  add_library(ZYPDynamicOperations SHARED
+    ${CMAKE_CURRENT_SOURCE_DIR}/Server/module_entry/windows_dll_main.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/Server/module_entry/ZYPDynamicOperations.def)
+  target_link_libraries(ZYPDynamicOperations PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,zyp_core>")
+  target_compile_options(ZYPDynamicOperations PRIVATE ${ZYP_WARNINGS})
+  target_link_options(ZYPDynamicOperations PRIVATE -Wl,--no-undefined)
+  # ZYPDynamicOperations.dll next to the programs, without the toolchain's "lib" prefix.
+  set_target_properties(ZYPDynamicOperations PROPERTIES
+    PREFIX ""
+    IMPORT_PREFIX ""
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+    LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Server/module_entry/ZYPDynamicOperations.def)
+
   # GoogleTest for a cross build comes from the sources, built with this compiler.
   if(ZYP_BUILD_TESTS AND NOT TARGET GTest::gtest)
-    find_package(GTest QUIET)
-    if(NOT GTest_FOUND)
+    if(NOT CMAKE_CROSSCOMPILING)
+      find_package(GTest QUIET)
+    endif()
+    if(CMAKE_CROSSCOMPILING OR NOT GTest_FOUND)
       set(ZYP_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources for the Windows build")
       if(NOT EXISTS ${ZYP_GOOGLETEST_SOURCE}/CMakeLists.txt)
         message(FATAL_ERROR "GoogleTest sources not found in ${ZYP_GOOGLETEST_SOURCE} (Debian: libgtest-dev)")
