@@ -9,6 +9,7 @@
 #include "ZYPDynamicOperations.h"
 #else
 #include "platform/linux/com_types.h"
+#include "platform/linux/system_services.h"
 #endif
 
 #include <cstring>
