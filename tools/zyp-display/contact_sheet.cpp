@@ -1,0 +1,134 @@
+#include "contact_sheet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+#include "bitmap_font.h"
+
+namespace zyp_display {
+namespace {
+
+constexpr int kTile = 256;
+constexpr int kColumns = 4;
+constexpr int kMargin = 10;
+constexpr int kLabelScale = 2;
+constexpr int kLabelHeight = kGlyphHeight * kLabelScale + 8;
+
+const unsigned char kBackground[3] = {40, 40, 48};
+const unsigned char kLabelColour[3] = {255, 220, 90};
+const unsigned char kTitleColour[3] = {255, 255, 255};
+const unsigned char kLensFrame[3] = {90, 200, 255};
+
+struct Tile {
+    std::string label;
+    PipelineSettings settings;
+};
+
+std::string Short(double v)
+{
+    std::ostringstream text;
+    text << v;
+    return text.str();
+}
+
+void Label(Raster& sheet, const std::string& text, int x, int y, int scale, const unsigned char colour[3])
+{
+    DrawText(text, x, y, scale, [&](int px, int py) { FillRect(sheet, px, py, 1, 1, colour); });
+}
+
+void Frame(Raster& sheet, int x, int y, int width, int height, const unsigned char colour[3])
+{
+    FillRect(sheet, x, y, width, 1, colour);
+    FillRect(sheet, x, y + height - 1, width, 1, colour);
+    FillRect(sheet, x, y, 1, height, colour);
+    FillRect(sheet, x + width - 1, y, 1, height, colour);
+}
+
+}  // namespace
+
+Raster BuildContactSheet(const Component& component, const SourceImage& image, const PipelineSettings& window,
+                         const std::string& title)
+{
+    PipelineSettings base = window;
+    base.displayGiven = true;
+    base.displayWidth = kTile;
+    base.displayHeight = kTile;
+    const double fit = std::min(static_cast<double>(kTile) / image.width, static_cast<double>(kTile) / image.height);
+    base.factorGiven = true;
+    base.factor = fit;
+
+    std::vector<Tile> tiles;
+    if (window.window == PipelineSettings::Window::Given) {
+        tiles.push_back({"WINDOW " + Short(window.windowCenter) + "/" + Short(window.windowWidth), base});
+    }
+    for (const NamedWindow& named : image.windows) {
+        Tile tile{named.name + " " + Short(named.center) + "/" + Short(named.width), base};
+        tile.settings.window = PipelineSettings::Window::Given;
+        tile.settings.windowCenter = named.center;
+        tile.settings.windowWidth = named.width;
+        tiles.push_back(tile);
+    }
+    {
+        Tile tile{"AUTO WINDOW", base};
+        tile.settings.window = PipelineSettings::Window::Auto;
+        tiles.push_back(tile);
+    }
+    {
+        Tile tile{"ZOOM 2X BILINEAR", base};
+        tile.settings.factor = 2 * fit;
+        tiles.push_back(tile);
+        tile.label = "BICUBIC 2X";
+        tile.settings.bicubic = true;
+        tiles.push_back(tile);
+    }
+    for (int angle : {90, 270}) {
+        Tile tile{"ROTATE " + std::to_string(angle), base};
+        tile.settings.rotate = angle;
+        tiles.push_back(tile);
+    }
+    for (char flip : {'v', 'h'}) {
+        Tile tile{flip == 'v' ? "FLIP VERTICAL" : "FLIP HORIZONTAL", base};
+        tile.settings.flip = flip;
+        tiles.push_back(tile);
+    }
+    {
+        // A lens on the middle of the image, large enough to show after the fit.
+        Tile tile{"MAGNIFIER 3X", base};
+        const std::int32_t side = std::max<std::int32_t>(std::min(image.width, image.height) / 4,
+                                                         static_cast<std::int32_t>(std::ceil(24.0 / fit)));
+        const std::int32_t cx = image.width / 2 + image.width / 8;
+        const std::int32_t cy = image.height / 2 + image.height / 5;
+        tile.settings.lens = true;
+        tile.settings.lensLeft = cx - side / 2;
+        tile.settings.lensTop = cy - side / 2;
+        tile.settings.lensRight = cx - side / 2 + side;
+        tile.settings.lensBottom = cy - side / 2 + side;
+        tile.settings.lensFactor = 3.0;
+        tiles.push_back(tile);
+    }
+
+    const int rows = (static_cast<int>(tiles.size()) + kColumns - 1) / kColumns;
+    const int titleHeight = kGlyphHeight * kLabelScale + 2 * kMargin;
+    const int cellHeight = kLabelHeight + kTile + kMargin;
+    Raster sheet(kMargin + kColumns * (kTile + kMargin), titleHeight + rows * cellHeight, 3);
+    FillRect(sheet, 0, 0, sheet.width, sheet.height, kBackground);
+    Label(sheet, title, kMargin, kMargin, kLabelScale, kTitleColour);
+
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        const int x = kMargin + static_cast<int>(i % kColumns) * (kTile + kMargin);
+        const int y = titleHeight + static_cast<int>(i / kColumns) * cellHeight;
+        PipelineReport report;
+        const Raster picture = RunPipeline(component, image, tiles[i].settings, &report);
+        Label(sheet, tiles[i].label, x, y + 2, kLabelScale, kLabelColour);
+        PasteRaster(sheet, picture, x, y + kLabelHeight);
+        if (report.lensShown) {
+            Frame(sheet, x + report.lensX - 1, y + kLabelHeight + report.lensY - 1, report.lensWidth + 2,
+                  report.lensHeight + 2, kLensFrame);
+        }
+    }
+    return sheet;
+}
+
+}  // namespace zyp_display

@@ -1,0 +1,75 @@
+// zyp-display: a small host program that prepares display images through the
+// library exactly as an imaging application would.
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "contact_sheet.h"
+#include "display_pipeline.h"
+#include "image_file.h"
+#include "library_host.h"
+#include "options.h"
+#include "phantom.h"
+#include "png_writer.h"
+#include "tool_error.h"
+
+using namespace zyp_display;
+
+namespace {
+
+int Run(const std::vector<std::string>& arguments)
+{
+    const Options options = ParseOptions(arguments);
+    if (options.help) {
+        std::cout << HelpText();
+        return 0;
+    }
+    if (options.input.empty() && options.frame != 0) {
+        throw ToolError(ExitCode::Usage, "--frame needs a DICOM input file (see --help)");
+    }
+    const SourceImage image = options.input.empty() ? MakePhantom() : ReadImageFile(options.input, options.frame);
+
+    const std::string libraryPath =
+        options.library.empty() ? RegisteredServerPath(ClassIdOf(image.format)) : options.library;
+    const std::shared_ptr<LoadedLibrary> library = LoadedLibrary::Open(libraryPath);
+    Raster result;
+    PipelineReport report;
+    {
+        const Component component = LoadedLibrary::CreateComponent(library, image.format);
+        if (options.sheet) {
+            result = BuildContactSheet(component, image, options.pipeline,
+                                       "ZYP-DISPLAY: " + image.description + ", " + FormatName(image.format) +
+                                           " CLASS");
+        } else {
+            result = RunPipeline(component, image, options.pipeline, &report);
+        }
+    }
+    WritePng(options.output, result);
+    std::cout << "zyp-display: " << image.description << " (" << FormatName(image.format) << " class)";
+    if (!options.sheet) {
+        std::cout << ", window " << report.window << ", factor " << report.factor;
+    }
+    std::cout << " -> " << options.output << " (" << result.width << "x" << result.height << ")\n";
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return Run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const ToolError& error) {
+        std::cerr << "zyp-display: " << error.what() << "\n";
+        return static_cast<int>(error.code());
+    } catch (const std::bad_alloc&) {
+        std::cerr << "zyp-display: out of memory\n";
+        return 1;
+    } catch (const std::exception& error) {
+        std::cerr << "zyp-display: " << error.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,230 @@
+#include "options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "tool_error.h"
+
+namespace zyp_display {
+namespace {
+
+[[noreturn]] void Usage(const std::string& message)
+{
+    throw ToolError(ExitCode::Usage, message + " (see --help)");
+}
+
+double ParseDouble(const std::string& text, const std::string& option)
+{
+    errno = 0;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value)) {
+        Usage(option + ": \"" + text + "\" is not a number");
+    }
+    return value;
+}
+
+long ParseInteger(const std::string& text, const std::string& option, long low, long high)
+{
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE) {
+        Usage(option + ": \"" + text + "\" is not a whole number");
+    }
+    if (value < low || value > high) {
+        Usage(option + ": " + text + " is outside " + std::to_string(low) + ".." + std::to_string(high));
+    }
+    return value;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts(1);
+    for (char c : text) {
+        if (c == separator) {
+            parts.emplace_back();
+        } else {
+            parts.back() += c;
+        }
+    }
+    return parts;
+}
+
+double PositiveFactor(const std::string& text, const std::string& option)
+{
+    const double value = ParseDouble(text, option);
+    if (!(value > 0.0) || value > 1000.0) {
+        Usage(option + ": the factor must be above 0 and at most 1000");
+    }
+    return value;
+}
+
+}  // namespace
+
+Options ParseOptions(const std::vector<std::string>& arguments)
+{
+    Options options;
+    PipelineSettings& p = options.pipeline;
+    bool windowSeen = false;
+    bool zoomSeen = false;
+    bool lensFactorSeen = false;
+    std::vector<std::string> sheetConflicts;
+
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& arg = arguments[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= arguments.size()) {
+                Usage(arg + " needs a value");
+            }
+            return arguments[++i];
+        };
+        if (arg == "-h" || arg == "--help") {
+            options.help = true;
+        } else if (arg == "-o" || arg == "--output") {
+            options.output = value();
+            if (options.output.empty()) {
+                Usage(arg + ": empty file name");
+            }
+        } else if (arg == "--library") {
+            options.library = value();
+        } else if (arg == "--frame") {
+            options.frame = static_cast<int>(ParseInteger(value(), arg, 1, 1000000));
+        } else if (arg == "--sheet") {
+            options.sheet = true;
+        } else if (arg == "--window") {
+            if (windowSeen) {
+                Usage("give only one of --window and --auto-window");
+            }
+            windowSeen = true;
+            const std::vector<std::string> parts = Split(value(), ',');
+            if (parts.size() != 2) {
+                Usage("--window wants CENTER,WIDTH");
+            }
+            p.window = PipelineSettings::Window::Given;
+            p.windowCenter = ParseDouble(parts[0], arg);
+            p.windowWidth = ParseDouble(parts[1], arg);
+        } else if (arg == "--auto-window") {
+            if (windowSeen) {
+                Usage("give only one of --window and --auto-window");
+            }
+            windowSeen = true;
+            p.window = PipelineSettings::Window::Auto;
+        } else if (arg == "--zoom" || arg == "--bicubic") {
+            if (zoomSeen) {
+                Usage("give only one of --zoom and --bicubic");
+            }
+            zoomSeen = true;
+            p.bicubic = arg == "--bicubic";
+            p.factorGiven = true;
+            p.factor = PositiveFactor(value(), arg);
+            sheetConflicts.push_back(arg);
+        } else if (arg == "--display") {
+            const std::vector<std::string> parts = Split(value(), 'x');
+            if (parts.size() != 2) {
+                Usage("--display wants WIDTHxHEIGHT, for example 800x600");
+            }
+            p.displayGiven = true;
+            p.displayWidth = static_cast<std::int32_t>(ParseInteger(parts[0], arg, 1, kMaxDisplaySide));
+            p.displayHeight = static_cast<std::int32_t>(ParseInteger(parts[1], arg, 1, kMaxDisplaySide));
+            sheetConflicts.push_back(arg);
+        } else if (arg == "--rotate") {
+            const std::string& angle = value();
+            if (angle != "90" && angle != "270") {
+                Usage("--rotate takes 90 or 270");
+            }
+            p.rotate = angle == "90" ? 90 : 270;
+            sheetConflicts.push_back(arg);
+        } else if (arg == "--flip") {
+            const std::string& axis = value();
+            if (axis != "v" && axis != "h") {
+                Usage("--flip takes v (top to bottom) or h (left to right)");
+            }
+            p.flip = axis[0];
+            sheetConflicts.push_back(arg);
+        } else if (arg == "--lens") {
+            const std::vector<std::string> parts = Split(value(), ',');
+            if (parts.size() != 4) {
+                Usage("--lens wants X0,Y0,X1,Y1");
+            }
+            constexpr long kLimit = 65536;
+            p.lens = true;
+            p.lensLeft = static_cast<std::int32_t>(ParseInteger(parts[0], arg, -kLimit, kLimit));
+            p.lensTop = static_cast<std::int32_t>(ParseInteger(parts[1], arg, -kLimit, kLimit));
+            p.lensRight = static_cast<std::int32_t>(ParseInteger(parts[2], arg, -kLimit, kLimit));
+            p.lensBottom = static_cast<std::int32_t>(ParseInteger(parts[3], arg, -kLimit, kLimit));
+            if (p.lensRight <= p.lensLeft || p.lensBottom <= p.lensTop) {
+                Usage("--lens: X1 must be above X0 and Y1 above Y0");
+            }
+            sheetConflicts.push_back(arg);
+        } else if (arg == "--lens-factor") {
+            lensFactorSeen = true;
+            p.lensFactor = PositiveFactor(value(), arg);
+        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
+            Usage("unknown option " + arg);
+        } else if (options.input.empty()) {
+            options.input = arg;
+            if (options.input.empty()) {
+                Usage("empty input file name");
+            }
+        } else {
+            Usage("more than one input file: " + options.input + ", " + arg);
+        }
+    }
+    if (options.help) {
+        return options;
+    }
+    if (lensFactorSeen && !p.lens) {
+        Usage("--lens-factor needs --lens");
+    }
+    if (options.sheet && !sheetConflicts.empty()) {
+        Usage("--sheet applies every operation itself; it does not take " + sheetConflicts.front());
+    }
+    if (options.output.empty()) {
+        Usage("no output file: give -o FILE.png");
+    }
+    return options;
+}
+
+const char* HelpText()
+{
+    return R"(Usage: zyp-display [options] [INPUT]
+
+Shows an image the way a host imaging application does: every step is a call
+into the ZYPDynamicOperations library, loaded as a COM server.
+
+INPUT is a DICOM file (monochrome 8/16-bit, signed or unsigned, with rescale;
+RGB 8-bit), a binary PGM (P5, 8 or 16 bits) or a binary PPM (P6). Without
+INPUT a built-in synthetic 16-bit CT-like phantom is used.
+
+Pipeline: window level, zoom or bicubic zoom into the display, magnifier lens,
+rotate, flip; the result is written as PNG.
+
+Options:
+  -o, --output FILE        PNG file to write (required)
+  --window C,W             window centre and width in real (rescaled) units;
+                           default: the file's first window, else --auto-window
+  --auto-window            window from the image's smallest and largest sample
+  --zoom F                 bilinear zoom by F (default 1, or fit to --display)
+  --bicubic F              bicubic zoom by F instead
+  --display WxH            display size in pixels (default: the zoomed image)
+  --rotate 90|270          quarter turn counter-clockwise (90) or clockwise (270)
+  --flip v|h               mirror top to bottom (v) or left to right (h)
+  --lens X0,Y0,X1,Y1       magnifier lens over image pixels X0..X1-1, Y0..Y1-1
+                           (top-left origin)
+  --lens-factor F          lens magnification (default 2)
+  --frame N                frame of a multi-frame DICOM file (1 = first)
+  --sheet                  write a labelled contact sheet of every operation
+                           instead (takes --window/--auto-window and --frame)
+  --library PATH           load this library file instead of the one the
+                           registry names for the class (InprocServer32)
+  -h, --help               show this text
+
+Exit status: 0 done, 2 bad command line, 3 bad or unsupported input,
+4 library not found or not loadable, 5 an operation refused by the library,
+6 output not written. No output file is left behind on failure.
+)";
+}
+
+}  // namespace zyp_display

@@ -1,0 +1,26 @@
+// The command line of zyp-display.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "display_pipeline.h"
+
+namespace zyp_display {
+
+struct Options {
+    bool help = false;
+    std::string input;    // empty: the built-in phantom
+    std::string output;
+    std::string library;  // empty: look the class up in the registry
+    int frame = 0;        // 1-based; 0: not given
+    bool sheet = false;
+    PipelineSettings pipeline;
+};
+
+// Throws ToolError (Usage) with a message naming the bad option.
+Options ParseOptions(const std::vector<std::string>& arguments);
+
+const char* HelpText();
+
+}  // namespace zyp_display

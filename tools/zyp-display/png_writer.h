@@ -1,0 +1,15 @@
+// PNG output through libpng.
+#pragma once
+
+#include <string>
+
+#include "raster.h"
+
+namespace zyp_display {
+
+// Writes the raster as 8-bit grey or RGB. The file appears whole or not at
+// all: it is written under a temporary name and renamed. Throws ToolError
+// (OutputFailed).
+void WritePng(const std::string& path, const Raster& raster);
+
+}  // namespace zyp_display

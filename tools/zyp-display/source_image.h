@@ -1,0 +1,46 @@
+// An image as the host hands it to the library: library pixel format, rows
+// bottom row first, 16-bit samples little-endian, and the sample description
+// the window level needs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zyp_display {
+
+// Values are the library's format indices.
+enum class PixelFormat : int { Gray8 = 0, Gray16 = 1, Rgb24 = 2, RgbPlanar = 3 };
+
+int BytesPerSample(PixelFormat format);    // 2 for Gray16, else 1
+int SamplesPerPixel(PixelFormat format);   // 3 for the colour formats
+int DisplayChannels(PixelFormat format);   // channels of the displayed bytes: 1 or 3
+const char* FormatName(PixelFormat format);
+
+// A window in real (rescaled) units, as DICOM and the command line give it.
+struct NamedWindow {
+    std::string name;
+    double center = 0.0;
+    double width = 0.0;
+};
+
+struct SourceImage {
+    PixelFormat format = PixelFormat::Gray8;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::vector<unsigned char> pixels;  // library layout
+    std::int32_t pixelRepresentation = 0;
+    std::int32_t highBit = 7;
+    float rescaleSlope = 1.0f;
+    float rescaleIntercept = 0.0f;
+    // The file's own windows; the first is the default.
+    std::vector<NamedWindow> windows;
+    // Displayed values are inverted after windowing (MONOCHROME1).
+    bool invert = false;
+    std::string description;
+};
+
+// Bytes a buffer of this image must hold; 0 when the size is out of range.
+std::int64_t SourceBytes(PixelFormat format, std::int32_t width, std::int32_t height);
+
+}  // namespace zyp_display
