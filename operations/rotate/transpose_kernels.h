@@ -28,14 +28,15 @@ void TransposePixels3(const Plane& plane);
 void TransposePixels3Scalar(const Plane& plane);
 void TransposePixels3Avx2(const Plane& plane);  // rows, cols >= 8
 
-// Visits the blocks that cover a rows x cols plane in tiles of 64 x 64, so that the
+// Visits the blocks that cover a rows x cols plane in tiles of 32 x 32, so that the
 // destination lines a tile writes are whole before the next tile. The last block in
 // each direction is moved back to end at the edge and overlaps its neighbour, which
 // only rewrites the same values. Needs rows >= BlockRows and cols >= BlockCols.
 template <int BlockRows, int BlockCols, typename Kernel>
 inline void ForEachBlock(std::int32_t rows, std::int32_t cols, Kernel kernel)
 {
-    constexpr std::int32_t kTile = 64;
+    constexpr std::int32_t kTile = 32;
+    static_assert(kTile % BlockRows == 0 && kTile % BlockCols == 0, "a tile holds whole blocks");
     for (std::int32_t i0 = 0; i0 < rows; i0 += kTile) {
         const std::int32_t iEnd = rows - i0 < kTile ? rows : i0 + kTile;
         for (std::int32_t j0 = 0; j0 < cols; j0 += kTile) {

@@ -94,7 +94,7 @@ TEST_P(RotateAtLevel, KnownPixelsOfBothQuarterTurns)
 
 TEST_P(RotateAtLevel, EveryFormatAngleAndSizeRemainder)
 {
-    // Remainders of the 8-pixel, 16-pixel and 32-pixel blocks and of the 64-pixel tiles.
+    // Remainders of the 8-, 16- and 32-pixel blocks and tiles, and several tiles.
     const int sizes[] = {16, 17, 19, 20, 24, 31, 32, 33, 40, 47, 63, 64, 65, 97, 130};
     for (int format = 0; format < 4; ++format)
         for (double angle : {0.0, 90.0, 180.0, 270.0})
