@@ -1,5 +1,7 @@
 #include <immintrin.h>
 
+#include <cstring>
+
 #include "operations/zoom/bilinear_forms.h"
 #include "operations/zoom/bilinear_kernels.h"
 
@@ -7,10 +9,54 @@ namespace ZYP_image {
 
 namespace {
 
-inline __m256i BlendLanes(__m256i a, __m256i b, __m256i w)
+// a + floor(b*w/128) - floor(a*w/128), with w given times 512 so that the high
+// half of each product is the floored quotient.
+inline __m256i BlendLanes(__m256i a, __m256i b, __m256i scaledW)
 {
-    return _mm256_sub_epi16(_mm256_add_epi16(a, _mm256_srli_epi16(_mm256_mullo_epi16(b, w), 7)),
-                            _mm256_srli_epi16(_mm256_mullo_epi16(a, w), 7));
+    return _mm256_sub_epi16(_mm256_add_epi16(a, _mm256_mulhi_epu16(b, scaledW)), _mm256_mulhi_epu16(a, scaledW));
+}
+
+// The 16 horizontal results of block b of one source row, in 16-bit lanes.
+inline __m256i HorizontalBlock(const unsigned char* row, const TgbBilinearWork& work, std::int32_t b)
+{
+    const std::int32_t p0 = b * kBlockBytes;
+    const int kind = work.blockLoads[b];
+    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(work.scaledWeight + p0));
+    if (kind == kBlockPairs) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + work.blockBase[b]));
+        return BlendLanes(_mm256_and_si256(v, _mm256_set1_epi16(0x00FF)), _mm256_srli_epi16(v, 8), w);
+    }
+    if (kind == 0) {
+        // Neighbours spread too far for the shuffles: gather them one by one.
+        alignas(32) std::uint16_t h[kBlockBytes];
+        for (std::int32_t q = 0; q < kBlockBytes; ++q) {
+            h[q] = static_cast<std::uint16_t>(
+                BlockForm(row[work.offsetA[p0 + q]], row[work.offsetB[p0 + q]], work.scaledWeight[p0 + q] >> 9));
+        }
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(h));
+    }
+    const unsigned char* src = row + work.blockBase[b];
+    const __m128i* m =
+        reinterpret_cast<const __m128i*>(work.masks + static_cast<std::int64_t>(b) * kMaskBytesPerBlock);
+    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    __m128i a = _mm_shuffle_epi8(v0, _mm_load_si128(m + 0));
+    __m128i c = _mm_shuffle_epi8(v0, _mm_load_si128(m + 1));
+    if (kind > 1) {
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16));
+        a = _mm_or_si128(a, _mm_shuffle_epi8(v1, _mm_load_si128(m + 2)));
+        c = _mm_or_si128(c, _mm_shuffle_epi8(v1, _mm_load_si128(m + 3)));
+        if (kind > 2) {
+            const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 32));
+            a = _mm_or_si128(a, _mm_shuffle_epi8(v2, _mm_load_si128(m + 4)));
+            c = _mm_or_si128(c, _mm_shuffle_epi8(v2, _mm_load_si128(m + 5)));
+        }
+    }
+    return BlendLanes(_mm256_cvtepu8_epi16(a), _mm256_cvtepu8_epi16(c), w);
+}
+
+inline __m128i PackLanes(__m256i v)
+{
+    return _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
 }
 
 }  // namespace
@@ -19,41 +65,32 @@ void HorizontalRowAvx2(const unsigned char* row, const TgbBilinearWork& work, st
                        std::uint16_t* out)
 {
     for (std::int32_t b = 0; b < blocks; ++b) {
-        const std::int32_t p0 = b * kBlockBytes;
-        const int loads = work.blockLoads[b];
-        if (loads == 0) {
-            // Neighbours spread too far for the shuffles: gather them one by one.
-            for (std::int32_t p = p0; p < p0 + kBlockBytes; ++p) {
-                out[p] = static_cast<std::uint16_t>(
-                    BlockForm(row[work.offsetA[p]], row[work.offsetB[p]], work.weight[p]));
-            }
-            continue;
-        }
-        const unsigned char* src = row + work.blockBase[b];
-        const __m128i* m = reinterpret_cast<const __m128i*>(work.masks + static_cast<std::int64_t>(b) * kMaskBytesPerBlock);
-        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-        __m128i a = _mm_shuffle_epi8(v0, _mm_load_si128(m + 0));
-        __m128i c = _mm_shuffle_epi8(v0, _mm_load_si128(m + 1));
-        if (loads > 1) {
-            const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16));
-            a = _mm_or_si128(a, _mm_shuffle_epi8(v1, _mm_load_si128(m + 2)));
-            c = _mm_or_si128(c, _mm_shuffle_epi8(v1, _mm_load_si128(m + 3)));
-            if (loads > 2) {
-                const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 32));
-                a = _mm_or_si128(a, _mm_shuffle_epi8(v2, _mm_load_si128(m + 4)));
-                c = _mm_or_si128(c, _mm_shuffle_epi8(v2, _mm_load_si128(m + 5)));
-            }
-        }
-        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(work.weight + p0));
-        const __m256i h = BlendLanes(_mm256_cvtepu8_epi16(a), _mm256_cvtepu8_epi16(c), w);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + p0), h);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + b * kBlockBytes), HorizontalBlock(row, work, b));
+    }
+}
+
+void BlendTwoRowsAvx2(const unsigned char* top, const unsigned char* bottom, const TgbBilinearWork& work,
+                      std::int32_t fy, std::int32_t count, unsigned char* out)
+{
+    const __m256i f = _mm256_set1_epi16(static_cast<short>(fy << 9));
+    std::int32_t b = 0;
+    for (; (b + 1) * kBlockBytes <= count; ++b) {
+        const __m256i v = BlendLanes(HorizontalBlock(top, work, b), HorizontalBlock(bottom, work, b), f);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + b * kBlockBytes), PackLanes(v));
+    }
+    const std::int32_t rest = count - b * kBlockBytes;
+    if (rest > 0) {
+        alignas(16) unsigned char tail[kBlockBytes];
+        const __m256i v = BlendLanes(HorizontalBlock(top, work, b), HorizontalBlock(bottom, work, b), f);
+        _mm_store_si128(reinterpret_cast<__m128i*>(tail), PackLanes(v));
+        std::memcpy(out + b * kBlockBytes, tail, static_cast<std::size_t>(rest));
     }
 }
 
 void VerticalRowAvx2(const std::uint16_t* top, const std::uint16_t* bottom, std::int32_t fy, std::int32_t count,
                      unsigned char* out)
 {
-    const __m256i f = _mm256_set1_epi16(static_cast<short>(fy));
+    const __m256i f = _mm256_set1_epi16(static_cast<short>(fy << 9));
     auto load = [](const std::uint16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); };
     std::int32_t p = 0;
     for (; p + 32 <= count; p += 32) {
@@ -64,9 +101,7 @@ void VerticalRowAvx2(const std::uint16_t* top, const std::uint16_t* bottom, std:
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + p), packed);
     }
     for (; p + 16 <= count; p += 16) {
-        const __m256i v = BlendLanes(load(top + p), load(bottom + p), f);
-        const __m128i packed = _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p), packed);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p), PackLanes(BlendLanes(load(top + p), load(bottom + p), f)));
     }
     for (; p < count; ++p) out[p] = ClampToByte(BlockForm(top[p], bottom[p], fy));
 }

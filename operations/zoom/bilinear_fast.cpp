@@ -36,13 +36,13 @@ void BuildOffsets(const TgbBilinearJob& job, std::int32_t rowBytes, std::int32_t
         for (std::int32_t k = 0; k < pb; ++k, ++p) {
             work.offsetA[p] = j * pb + k;
             work.offsetB[p] = j1 * pb + k;
-            work.weight[p] = job.columnFraction[c];
+            work.scaledWeight[p] = static_cast<std::uint16_t>(job.columnFraction[c] << 9);
         }
     }
     for (; p < paddedRow; ++p) {
         work.offsetA[p] = work.offsetA[rowBytes - 1];
         work.offsetB[p] = work.offsetB[rowBytes - 1];
-        work.weight[p] = 0;
+        work.scaledWeight[p] = 0;
     }
 }
 
@@ -58,6 +58,15 @@ void BuildShuffles(std::int32_t blocks, std::int32_t sourceRowBytes, TgbBilinear
         for (std::int32_t q = 0; q < kBlockBytes; ++q) {
             lo = std::min(lo, std::min(work.offsetA[p0 + q], work.offsetB[p0 + q]));
             hi = std::max(hi, std::max(work.offsetA[p0 + q], work.offsetB[p0 + q]));
+        }
+        bool pairs = 2 * kBlockBytes <= sourceRowBytes - lo;
+        for (std::int32_t q = 0; pairs && q < kBlockBytes; ++q) {
+            pairs = work.offsetA[p0 + q] == lo + 2 * q && work.offsetB[p0 + q] == lo + 2 * q + 1;
+        }
+        if (pairs) {
+            work.blockLoads[b] = kBlockPairs;
+            work.blockBase[b] = lo;
+            continue;
         }
         const std::int32_t loads = (hi - lo) / kBlockBytes + 1;
         if (loads > kMaxBlockLoads || static_cast<std::int64_t>(loads) * kBlockBytes > sourceRowBytes) {
@@ -116,7 +125,7 @@ bool TgbBilinearWork::Reserve(std::int64_t rowBytes)
     };
     offsetA = reinterpret_cast<std::int32_t*>(take(sizes[0]));
     offsetB = reinterpret_cast<std::int32_t*>(take(sizes[1]));
-    weight = reinterpret_cast<std::uint16_t*>(take(sizes[2]));
+    scaledWeight = reinterpret_cast<std::uint16_t*>(take(sizes[2]));
     rows[0] = reinterpret_cast<std::uint16_t*>(take(sizes[3]));
     rows[1] = reinterpret_cast<std::uint16_t*>(take(sizes[4]));
     masks = take(sizes[5]);
@@ -171,21 +180,38 @@ bool BilinearFast(const TgbBilinearJob& job, TgbBilinearWork& work, SimdLevel le
         *bottom = work.rows[b];
     };
 
+    auto IsCached = [&](std::int32_t i) { return cachedRow[0] == i || cachedRow[1] == i; };
+    // Whether produced row r + 1 blends source row i or i + 1 too.
+    auto NextRowShares = [&](std::int32_t r, std::int32_t i) {
+        std::int32_t next = 0;
+        std::int32_t fraction = 0;
+        if (r + 1 >= job.producedHeight - 1 || !MapRow(r + 1, job.offsetY, job.sy, job.height, &next, &fraction)) {
+            return false;
+        }
+        return next >= i - 1 && next <= i + 1;
+    };
+
     std::int32_t r = 0;
     for (; r < job.producedHeight - 1; ++r) {
         std::int32_t i = 0;
         std::int32_t fy = 0;
         if (!MapRow(r, job.offsetY, job.sy, job.height, &i, &fy)) break;
         unsigned char* out = job.destination + static_cast<std::int64_t>(r) * rowBytes;
-        const std::uint16_t* top = nullptr;
-        const std::uint16_t* bottom = nullptr;
-        rowsFor(i, &top, &bottom);
         const bool lastPair = (i == job.height - 2);
         const std::int32_t blockBytes = lastPair ? job.blockColumns * job.pixelBytes : rowBytes;
-        if (wide) {
-            VerticalRowAvx2(top, bottom, fy, blockBytes, out);
+        if (wide && !IsCached(i) && !IsCached(i + 1) && !NextRowShares(r, i)) {
+            // Shrinking: these source rows serve this produced row alone.
+            const unsigned char* topRow = job.source + static_cast<std::int64_t>(i) * sourceRowBytes;
+            BlendTwoRowsAvx2(topRow, topRow + sourceRowBytes, work, fy, blockBytes, out);
         } else {
-            VerticalRowSse2(top, bottom, fy, blockBytes, out);
+            const std::uint16_t* top = nullptr;
+            const std::uint16_t* bottom = nullptr;
+            rowsFor(i, &top, &bottom);
+            if (wide) {
+                VerticalRowAvx2(top, bottom, fy, blockBytes, out);
+            } else {
+                VerticalRowSse2(top, bottom, fy, blockBytes, out);
+            }
         }
         if (lastPair) {
             SinglePixelColumns(job, i, fy, job.blockColumns, out);

@@ -14,12 +14,20 @@ namespace ZYP_image {
 inline constexpr std::int32_t kBlockBytes = 16;
 inline constexpr std::int32_t kMaxBlockLoads = 3;
 inline constexpr std::int32_t kMaskBytesPerBlock = kMaxBlockLoads * 2 * kBlockBytes;
+// Block kind for neighbours that are consecutive byte pairs (a shrink to about
+// half): one 32-byte load holds them all.
+inline constexpr unsigned char kBlockPairs = 4;
 
 // blocks x 16 horizontal results from one source row.
 void HorizontalRowGather(const unsigned char* row, const TgbBilinearWork& work, std::int32_t blocks,
                          std::uint16_t* out);
 void HorizontalRowAvx2(const unsigned char* row, const TgbBilinearWork& work, std::int32_t blocks,
                        std::uint16_t* out);
+
+// count produced bytes straight from two source rows, for rows whose horizontal
+// results no other produced row needs.
+void BlendTwoRowsAvx2(const unsigned char* top, const unsigned char* bottom, const TgbBilinearWork& work,
+                      std::int32_t fy, std::int32_t count, unsigned char* out);
 
 // count produced bytes from two horizontal rows with row weight fy.
 void VerticalRowSse2(const std::uint16_t* top, const std::uint16_t* bottom, std::int32_t fy, std::int32_t count,

@@ -70,10 +70,11 @@ public:
     bool Reserve(std::int64_t rowBytes);
 
     // Per produced byte: source byte offsets of the two neighbours in a row and
-    // the weight; then two rows of horizontal results; then the shuffle plan.
+    // the weight times 512 (so a high-half multiply gives floor(x*w/128)); then
+    // two rows of horizontal results; then the shuffle plan.
     std::int32_t* offsetA = nullptr;
     std::int32_t* offsetB = nullptr;
-    std::uint16_t* weight = nullptr;
+    std::uint16_t* scaledWeight = nullptr;
     std::uint16_t* rows[2] = {nullptr, nullptr};
     unsigned char* masks = nullptr;   // per 16-byte block: loads x (mask A, mask B)
     std::int32_t* blockBase = nullptr;
