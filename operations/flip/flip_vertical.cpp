@@ -22,7 +22,7 @@ void TgbImageFlipVerticalBasis::ExchangeRows(unsigned char* base, std::int64_t r
         mirror::SwapBytes(base + i * rowBytes, base + (rows - 1 - i) * rowBytes, n);
 }
 
-std::int32_t TgbImageFlipVertical8bit::Flip(unsigned char* buffer, std::int32_t returnValue)
+std::int32_t TgbImageFlipVerticalBasis::FlipInterleaved(unsigned char* buffer, std::int32_t returnValue)
 {
     errorText.Clear();
     if (width < 16) return 0;
@@ -30,6 +30,11 @@ std::int32_t TgbImageFlipVertical8bit::Flip(unsigned char* buffer, std::int32_t 
     const std::int64_t rowBytes = std::int64_t{width} * samplesPerPixel * bitsPerSample / 8;
     ExchangeRows(buffer, height, rowBytes);
     return returnValue;
+}
+
+std::int32_t TgbImageFlipVertical8bit::Flip(unsigned char* buffer, std::int32_t returnValue)
+{
+    return FlipInterleaved(buffer, returnValue);
 }
 
 std::int32_t TgbImageFlipVertical16bit::Flip(unsigned char* buffer, std::int32_t returnValue)
@@ -39,12 +44,7 @@ std::int32_t TgbImageFlipVertical16bit::Flip(unsigned char* buffer, std::int32_t
 
 std::int32_t TgbImageFlipVertical24bit::Flip(unsigned char* buffer, std::int32_t returnValue)
 {
-    errorText.Clear();
-    if (width < 16) return 0;
-    if (height < 16) return 0;
-    const std::int64_t rowBytes = std::int64_t{width} * samplesPerPixel * bitsPerSample / 8;
-    ExchangeRows(buffer, height, rowBytes);
-    return returnValue;
+    return FlipInterleaved(buffer, returnValue);
 }
 
 std::int32_t TgbImageFlipVerticalThreeChannels::Flip(unsigned char* buffer, std::int32_t returnValue)

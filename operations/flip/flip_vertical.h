@@ -24,6 +24,9 @@ protected:
     // Exchanges row i with row rows-1-i of one block; an odd middle row stays.
     static void ExchangeRows(unsigned char* base, std::int64_t rows, std::int64_t rowBytes);
 
+    // Flip of one block whose rows hold every sample of a pixel (8bit, 24bit).
+    std::int32_t FlipInterleaved(unsigned char* buffer, std::int32_t returnValue);
+
     TgbErrorText errorText;
     // Zero until Initialize, so a Flip before it is refused by the size rule.
     std::int32_t width = 0;

@@ -106,22 +106,16 @@ void ReverseBytesAvx2(unsigned char* row, std::size_t n)
 {
     std::size_t i = 0;
     std::size_t j = n;
-    while (j - i >= 64) {
+    // Both units are loaded before either store; when they overlap in the middle,
+    // the bytes they share receive the same value from either store.
+    while (j - i >= 32) {
         const __m256i left = Load32(row + i);
         const __m256i right = Load32(row + j - 32);
         Store32(row + i, Reverse32(right));
         Store32(row + j - 32, Reverse32(left));
+        if (j - i < 64) return;
         i += 32;
         j -= 32;
-    }
-    // One step on units that overlap in the middle: both are loaded first, and the
-    // bytes they share receive the same value from either store.
-    if (j - i >= 32) {
-        const __m256i left = Load32(row + i);
-        const __m256i right = Load32(row + j - 32);
-        Store32(row + i, Reverse32(right));
-        Store32(row + j - 32, Reverse32(left));
-        return;
     }
     if (j - i >= 16) {
         const __m128i left = Load16(row + i);
@@ -145,21 +139,15 @@ void ReversePixels3Avx2(unsigned char* row, std::size_t n)
 {
     std::size_t i = 0;  // pixels
     std::size_t j = n;
-    while (j - i >= 32) {
+    while (j - i >= 16) {
+        // As for single bytes: units that overlap in the middle share whole pixels.
         const Pixels16 left = LoadPixels16(row + 3 * i);
         const Pixels16 right = LoadPixels16(row + 3 * (j - 16));
         StorePixels16(row + 3 * i, ReversePixels16(right));
         StorePixels16(row + 3 * (j - 16), ReversePixels16(left));
+        if (j - i < 32) return;
         i += 16;
         j -= 16;
-    }
-    if (j - i >= 16) {
-        // Overlapping middle step, as for single bytes: whole pixels overlap.
-        const Pixels16 left = LoadPixels16(row + 3 * i);
-        const Pixels16 right = LoadPixels16(row + 3 * (j - 16));
-        StorePixels16(row + 3 * i, ReversePixels16(right));
-        StorePixels16(row + 3 * (j - 16), ReversePixels16(left));
-        return;
     }
     ReversePixels3Scalar(row + 3 * i, j - i);
 }

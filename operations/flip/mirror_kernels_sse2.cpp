@@ -40,22 +40,16 @@ void ReverseBytesSse2(unsigned char* row, std::size_t n)
 {
     std::size_t i = 0;
     std::size_t j = n;
-    while (j - i >= 32) {
+    while (j - i >= 16) {
+        // Both units are loaded before either store; when they overlap in the
+        // middle, the bytes they share receive the same value from either store.
         const __m128i left = Load(row + i);
         const __m128i right = Load(row + j - 16);
         Store(row + i, Reverse16(right));
         Store(row + j - 16, Reverse16(left));
+        if (j - i < 32) return;
         i += 16;
         j -= 16;
-    }
-    if (j - i >= 16) {
-        // One step on units that overlap in the middle: both are loaded first, and
-        // the bytes they share receive the same value from either store.
-        const __m128i left = Load(row + i);
-        const __m128i right = Load(row + j - 16);
-        Store(row + i, Reverse16(right));
-        Store(row + j - 16, Reverse16(left));
-        return;
     }
     ReverseBytesScalar(row + i, j - i);
 }

@@ -2,27 +2,18 @@
 // and rejected angles, and what a failed call leaves alone.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <limits>
-#include <memory>
-
-#include "operations/rotate/rotate.h"
+#include <string>
+#include "rotate/make_rotate.h"
 #include "support/guarded_buffer.h"
 
 namespace {
 
 using namespace ZYP_image;
 using zyp_test::GuardedBuffer;
-
-std::unique_ptr<iROTATE_OPERATION> MakeRotate(int format)
-{
-    switch (format) {
-    case 0: return std::make_unique<TgbRotate<0>>();
-    case 1: return std::make_unique<TgbRotate<1>>();
-    case 2: return std::make_unique<TgbRotate<2>>();
-    default: return std::make_unique<TgbRotate<3>>();
-    }
-}
+using zyp_test::MakeRotate;
 
 const RECT kUntouched{111, 222, 333, 444};
 

@@ -2,9 +2,7 @@
 // against the mapping written out pixel by pixel.
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "operations/rotate/rotate.h"
+#include "rotate/make_rotate.h"
 #include "support/guarded_buffer.h"
 #include "support/simd_levels.h"
 
@@ -12,17 +10,8 @@ namespace {
 
 using namespace ZYP_image;
 using zyp_test::GuardedBuffer;
+using zyp_test::MakeRotate;
 using zyp_test::RandomBytes;
-
-std::unique_ptr<iROTATE_OPERATION> MakeRotate(int format)
-{
-    switch (format) {
-    case 0: return std::make_unique<TgbRotate<0>>();
-    case 1: return std::make_unique<TgbRotate<1>>();
-    case 2: return std::make_unique<TgbRotate<2>>();
-    default: return std::make_unique<TgbRotate<3>>();
-    }
-}
 
 // Source pixel (row, column) that destination pixel (r, c) shows, for a W x H source.
 void SourceOf(double angle, int W, int H, int r, int c, int* row, int* column)
