@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+
 #include "rotate/make_rotate.h"
 #include "support/guarded_buffer.h"
 
