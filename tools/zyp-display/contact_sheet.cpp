@@ -10,7 +10,7 @@
 namespace zyp_display {
 namespace {
 
-constexpr int kTile = 256;
+constexpr int kTile = kSheetTile;
 constexpr int kColumns = 4;
 constexpr int kMargin = 10;
 constexpr int kLabelScale = 2;
@@ -46,7 +46,16 @@ void Frame(Raster& sheet, int x, int y, int width, int height, const unsigned ch
     FillRect(sheet, x + width - 1, y, 1, height, colour);
 }
 
+constexpr int kTitleHeight = kGlyphHeight * kLabelScale + 2 * kMargin;
+constexpr int kCellHeight = kLabelHeight + kTile + kMargin;
+
 }  // namespace
+
+void ContactSheetTileOrigin(int index, int* x, int* y)
+{
+    *x = kMargin + (index % kColumns) * (kTile + kMargin);
+    *y = kTitleHeight + (index / kColumns) * kCellHeight + kLabelHeight;
+}
 
 Raster BuildContactSheet(const Component& component, const SourceImage& image, const PipelineSettings& window,
                          const std::string& title)
@@ -110,22 +119,21 @@ Raster BuildContactSheet(const Component& component, const SourceImage& image, c
     }
 
     const int rows = (static_cast<int>(tiles.size()) + kColumns - 1) / kColumns;
-    const int titleHeight = kGlyphHeight * kLabelScale + 2 * kMargin;
-    const int cellHeight = kLabelHeight + kTile + kMargin;
-    Raster sheet(kMargin + kColumns * (kTile + kMargin), titleHeight + rows * cellHeight, 3);
+    Raster sheet(kMargin + kColumns * (kTile + kMargin), kTitleHeight + rows * kCellHeight, 3);
     FillRect(sheet, 0, 0, sheet.width, sheet.height, kBackground);
     Label(sheet, title, kMargin, kMargin, kLabelScale, kTitleColour);
 
     for (std::size_t i = 0; i < tiles.size(); ++i) {
-        const int x = kMargin + static_cast<int>(i % kColumns) * (kTile + kMargin);
-        const int y = titleHeight + static_cast<int>(i / kColumns) * cellHeight;
+        int x = 0;
+        int y = 0;
+        ContactSheetTileOrigin(static_cast<int>(i), &x, &y);
         PipelineReport report;
         const Raster picture = RunPipeline(component, image, tiles[i].settings, &report);
-        Label(sheet, tiles[i].label, x, y + 2, kLabelScale, kLabelColour);
-        PasteRaster(sheet, picture, x, y + kLabelHeight);
+        Label(sheet, tiles[i].label, x, y - kLabelHeight + 2, kLabelScale, kLabelColour);
+        PasteRaster(sheet, picture, x, y);
         if (report.lensShown) {
-            Frame(sheet, x + report.lensX - 1, y + kLabelHeight + report.lensY - 1, report.lensWidth + 2,
-                  report.lensHeight + 2, kLensFrame);
+            Frame(sheet, x + report.lensX - 1, y + report.lensY - 1, report.lensWidth + 2, report.lensHeight + 2,
+                  kLensFrame);
         }
     }
     return sheet;

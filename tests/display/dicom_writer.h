@@ -1,0 +1,33 @@
+// DICOM files written by the tests through DCMTK.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace display_test {
+
+struct DicomSpec {
+    std::int32_t rows = 0;
+    std::int32_t columns = 0;
+    int samplesPerPixel = 1;
+    std::string photometric = "MONOCHROME2";
+    int bitsAllocated = 8;
+    int bitsStored = 8;
+    int highBit = 7;
+    int pixelRepresentation = 0;
+    int planarConfiguration = 0;
+    int frames = 1;                 // written as Number of Frames when above 1
+    std::string rescaleSlope;       // DS text; empty: not written
+    std::string rescaleIntercept;
+    std::string windowCenter;       // may hold several values separated by '\'
+    std::string windowWidth;
+    std::vector<std::uint8_t> bytes;   // 8-bit pixel data, rows top first
+    std::vector<std::uint16_t> words;  // 16-bit pixel data, rows top first
+    bool jpeg2000 = false;             // encapsulated with a fragment nobody can decode
+};
+
+// True on success.
+bool WriteDicom(const std::string& path, const DicomSpec& spec);
+
+}  // namespace display_test
