@@ -74,10 +74,35 @@ void Transpose8x8Pixels3(const unsigned char* source, std::ptrdiff_t sourceStrid
 
 void TransposeBytesAvx2(const Plane& p)
 {
-    ForEachBlock<16, 32>(p.rows, p.cols, [&](std::int32_t i, std::int32_t j) {
-        Transpose16x32(p.source + i * p.sourceStride + j, p.sourceStride, p.destination + j * p.destinationStride + i,
-                       p.destinationStride);
-    });
+    constexpr std::int32_t kTile = 64;
+    if (p.rows < kTile || p.cols < kTile) {
+        ForEachBlock<16, 32>(p.rows, p.cols, [&](std::int32_t i, std::int32_t j) {
+            Transpose16x32(p.source + i * p.sourceStride + j, p.sourceStride,
+                           p.destination + j * p.destinationStride + i, p.destinationStride);
+        });
+        return;
+    }
+    // Each 64 x 64 tile is transposed into a small contiguous buffer and then copied
+    // out a whole destination line per row: written straight, the 16-byte pieces of
+    // 64 destination rows a large power-of-two stride apart evict one another from
+    // the cache before their lines are complete. The last tile in each direction is
+    // moved back to end at the edge; the rows it shares are rewritten unchanged.
+    alignas(64) unsigned char stage[kTile * kTile];
+    for (std::int32_t i0 = 0; i0 < p.rows; i0 += kTile) {
+        const std::int32_t ti = p.rows - i0 < kTile ? p.rows - kTile : i0;
+        for (std::int32_t j0 = 0; j0 < p.cols; j0 += kTile) {
+            const std::int32_t tj = p.cols - j0 < kTile ? p.cols - kTile : j0;
+            const unsigned char* from = p.source + ti * p.sourceStride + tj;
+            for (std::int32_t i = 0; i < kTile; i += 16)
+                for (std::int32_t j = 0; j < kTile; j += 32)
+                    Transpose16x32(from + i * p.sourceStride + j, p.sourceStride, stage + j * kTile + i, kTile);
+            unsigned char* to = p.destination + tj * p.destinationStride + ti;
+            for (std::int32_t r = 0; r < kTile; ++r)
+                for (std::int32_t k = 0; k < kTile; k += 32)
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + r * p.destinationStride + k),
+                                        _mm256_load_si256(reinterpret_cast<const __m256i*>(stage + r * kTile + k)));
+        }
+    }
 }
 
 void TransposePixels3Avx2(const Plane& p)
