@@ -320,8 +320,24 @@ RegistryKey* RegistryDocument::AddSection(std::string_view path)
             }
         }
     }
-    auto it = keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(position), RegistryKey{std::string(path), {}});
+    auto it = keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(position), RegistryKey{SpelledAsStored(path), {}});
     return &*it;
+}
+
+// The part of path that exists already takes the spelling it is stored with.
+std::string RegistryDocument::SpelledAsStored(std::string_view path) const
+{
+    std::string spelled(path);
+    for (std::size_t end = path.size(); end != std::string_view::npos && end > 0; end = path.rfind('\\', end - 1)) {
+        const std::string_view prefix = path.substr(0, end);
+        for (const RegistryKey& key : keys) {
+            if (EqualsIgnoringCase(key.path, prefix) || IsBelow(key.path, prefix)) {
+                spelled.replace(0, end, key.path, 0, end);
+                return spelled;
+            }
+        }
+    }
+    return spelled;
 }
 
 bool RegistryDocument::Exists(std::string_view path) const

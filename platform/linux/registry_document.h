@@ -56,6 +56,7 @@ private:
     RegistryKey* FindSection(std::string_view path);
     const RegistryKey* FindSection(std::string_view path) const;
     RegistryKey* AddSection(std::string_view path);
+    std::string SpelledAsStored(std::string_view path) const;
 
     std::vector<RegistryKey> keys;
 };
