@@ -100,7 +100,7 @@ void TransposeBytesAvx2(const Plane& p)
             for (std::int32_t r = 0; r < kTile; ++r)
                 for (std::int32_t k = 0; k < kTile; k += 32)
                     _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + r * p.destinationStride + k),
-                                        _mm256_load_si256(reinterpret_cast<const __m256i*>(stage + r * kTile + k)));
+                                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(stage + r * kTile + k)));
         }
     }
 }
