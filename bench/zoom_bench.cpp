@@ -68,12 +68,18 @@ void BM_OpenCV(benchmark::State& state, int side, double factor, int channels)
 
 }  // namespace
 
+// Each of our rows is followed by OpenCV's on the same work, so both see the
+// same load of the machine.
 BENCHMARK_CAPTURE(BM_Zoom8bit, 8bit_512_x2, 512, 2.0)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Zoom8bit, 8bit_2048_x0_5, 2048, 0.5)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Zoom24bit, 24bit_512_x2, 512, 2.0)->Unit(benchmark::kMicrosecond);
 #ifdef ZYP_HAVE_OPENCV
 BENCHMARK_CAPTURE(BM_OpenCV, 8bit_512_x2, 512, 2.0, 1)->Unit(benchmark::kMicrosecond);
+#endif
+BENCHMARK_CAPTURE(BM_Zoom8bit, 8bit_2048_x0_5, 2048, 0.5)->Unit(benchmark::kMicrosecond);
+#ifdef ZYP_HAVE_OPENCV
 BENCHMARK_CAPTURE(BM_OpenCV, 8bit_2048_x0_5, 2048, 0.5, 1)->Unit(benchmark::kMicrosecond);
+#endif
+BENCHMARK_CAPTURE(BM_Zoom24bit, 24bit_512_x2, 512, 2.0)->Unit(benchmark::kMicrosecond);
+#ifdef ZYP_HAVE_OPENCV
 BENCHMARK_CAPTURE(BM_OpenCV, 24bit_512_x2, 512, 2.0, 3)->Unit(benchmark::kMicrosecond);
 #endif
 

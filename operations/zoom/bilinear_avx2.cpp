@@ -69,14 +69,43 @@ void HorizontalRowAvx2(const unsigned char* row, const TgbBilinearWork& work, st
     }
 }
 
-void BlendTwoRowsAvx2(const unsigned char* top, const unsigned char* bottom, const TgbBilinearWork& work,
-                      std::int32_t fy, std::int32_t count, unsigned char* out)
+void BlendTwoRowsAvx2(const unsigned char* top, const unsigned char* bottom, const unsigned char* nextTop,
+                      std::int64_t rowStride, const TgbBilinearWork& work, std::int32_t fy, std::int32_t count,
+                      unsigned char* out)
 {
     const __m256i f = _mm256_set1_epi16(static_cast<short>(fy << 9));
+    const __m256i low = _mm256_set1_epi16(0x00FF);
+    // Local copies: the stores to 'out' could otherwise alias the plan.
+    const unsigned char* const kinds = work.blockLoads;
+    const std::int32_t* const bases = work.blockBase;
+    const std::uint16_t* const weights = work.scaledWeight;
+    auto pairBlock = [&](const unsigned char* row, std::int32_t b, __m256i w) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + bases[b]));
+        return BlendLanes(_mm256_and_si256(v, low), _mm256_srli_epi16(v, 8), w);
+    };
     std::int32_t b = 0;
-    for (; (b + 1) * kBlockBytes <= count; ++b) {
+    const std::int32_t whole = count / kBlockBytes;
+    while (b < whole) {
+        if (nextTop != nullptr) {
+            // Both rows lie inside the source; the next row reads them.
+            _mm_prefetch(reinterpret_cast<const char*>(nextTop + bases[b]), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(nextTop + rowStride + bases[b]), _MM_HINT_T0);
+        }
+        if (b + 1 < whole && kinds[b] == kBlockPairs && kinds[b + 1] == kBlockPairs) {
+            // Two blocks of consecutive pairs: the common shape of a shrink to half.
+            const __m256i w0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + b * kBlockBytes));
+            const __m256i w1 =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + (b + 1) * kBlockBytes));
+            const __m256i v0 = BlendLanes(pairBlock(top, b, w0), pairBlock(bottom, b, w0), f);
+            const __m256i v1 = BlendLanes(pairBlock(top, b + 1, w1), pairBlock(bottom, b + 1, w1), f);
+            const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(v0, v1), 0xD8);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + b * kBlockBytes), packed);
+            b += 2;
+            continue;
+        }
         const __m256i v = BlendLanes(HorizontalBlock(top, work, b), HorizontalBlock(bottom, work, b), f);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + b * kBlockBytes), PackLanes(v));
+        ++b;
     }
     const std::int32_t rest = count - b * kBlockBytes;
     if (rest > 0) {

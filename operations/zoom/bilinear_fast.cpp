@@ -181,28 +181,28 @@ bool BilinearFast(const TgbBilinearJob& job, TgbBilinearWork& work, SimdLevel le
     };
 
     auto IsCached = [&](std::int32_t i) { return cachedRow[0] == i || cachedRow[1] == i; };
-    // Whether produced row r + 1 blends source row i or i + 1 too.
-    auto NextRowShares = [&](std::int32_t r, std::int32_t i) {
-        std::int32_t next = 0;
-        std::int32_t fraction = 0;
-        if (r + 1 >= job.producedHeight - 1 || !MapRow(r + 1, job.offsetY, job.sy, job.height, &next, &fraction)) {
-            return false;
-        }
-        return next >= i - 1 && next <= i + 1;
-    };
 
+    // Each produced row's source row is computed once; the next row's is looked
+    // up ahead to see whether it shares source rows with this one.
     std::int32_t r = 0;
-    for (; r < job.producedHeight - 1; ++r) {
-        std::int32_t i = 0;
-        std::int32_t fy = 0;
-        if (!MapRow(r, job.offsetY, job.sy, job.height, &i, &fy)) break;
+    std::int32_t i = 0;
+    std::int32_t fy = 0;
+    bool mapped = job.producedHeight > 1 && MapRow(0, job.offsetY, job.sy, job.height, &i, &fy);
+    for (; mapped; ++r) {
+        std::int32_t nextI = 0;
+        std::int32_t nextFy = 0;
+        const bool nextMapped =
+            r + 1 < job.producedHeight - 1 && MapRow(r + 1, job.offsetY, job.sy, job.height, &nextI, &nextFy);
         unsigned char* out = job.destination + static_cast<std::int64_t>(r) * rowBytes;
         const bool lastPair = (i == job.height - 2);
         const std::int32_t blockBytes = lastPair ? job.blockColumns * job.pixelBytes : rowBytes;
-        if (wide && !IsCached(i) && !IsCached(i + 1) && !NextRowShares(r, i)) {
+        const bool nextShares = nextMapped && nextI >= i - 1 && nextI <= i + 1;
+        if (wide && !IsCached(i) && !IsCached(i + 1) && !nextShares) {
             // Shrinking: these source rows serve this produced row alone.
             const unsigned char* topRow = job.source + static_cast<std::int64_t>(i) * sourceRowBytes;
-            BlendTwoRowsAvx2(topRow, topRow + sourceRowBytes, work, fy, blockBytes, out);
+            const unsigned char* nextTop =
+                nextMapped ? job.source + static_cast<std::int64_t>(nextI) * sourceRowBytes : nullptr;
+            BlendTwoRowsAvx2(topRow, topRow + sourceRowBytes, nextTop, sourceRowBytes, work, fy, blockBytes, out);
         } else {
             const std::uint16_t* top = nullptr;
             const std::uint16_t* bottom = nullptr;
@@ -218,6 +218,9 @@ bool BilinearFast(const TgbBilinearJob& job, TgbBilinearWork& work, SimdLevel le
         } else {
             LastColumnFromLastSourceColumn(job, i, fy, out);
         }
+        mapped = nextMapped;
+        i = nextI;
+        fy = nextFy;
     }
     if (r < job.producedHeight) {
         unsigned char* first = job.destination + static_cast<std::int64_t>(r) * rowBytes;

@@ -25,9 +25,11 @@ void HorizontalRowAvx2(const unsigned char* row, const TgbBilinearWork& work, st
                        std::uint16_t* out);
 
 // count produced bytes straight from two source rows, for rows whose horizontal
-// results no other produced row needs.
-void BlendTwoRowsAvx2(const unsigned char* top, const unsigned char* bottom, const TgbBilinearWork& work,
-                      std::int32_t fy, std::int32_t count, unsigned char* out);
+// results no other produced row needs. nextTop (or null) is the first of the two
+// rows the next produced row reads, fetched ahead into the cache.
+void BlendTwoRowsAvx2(const unsigned char* top, const unsigned char* bottom, const unsigned char* nextTop,
+                      std::int64_t rowStride, const TgbBilinearWork& work, std::int32_t fy, std::int32_t count,
+                      unsigned char* out);
 
 // count produced bytes from two horizontal rows with row weight fy.
 void VerticalRowSse2(const std::uint16_t* top, const std::uint16_t* bottom, std::int32_t fy, std::int32_t count,
