@@ -1,0 +1,140 @@
+#include <cstring>
+
+#include "operations/bicubic_zoom/bicubic_zoom.h"
+#include "operations/zoom/zoom_placement.h"
+
+namespace ZYP_image {
+
+bool TgbBicubicZoomBasis::Initialize(std::int32_t rectLeft, std::int32_t rectTop, std::int32_t right,
+                                     std::int32_t bottom, std::int32_t sourceHeight, std::int32_t sourceWidth)
+{
+    // Differences wrap as int32 would; nonsense rectangles then fail the size test.
+    auto wrapDiff = [](std::int32_t a, std::int32_t b) {
+        return static_cast<std::int32_t>(
+            static_cast<std::uint32_t>(static_cast<std::int64_t>(a) - static_cast<std::int64_t>(b)));
+    };
+    left = rectLeft;
+    top = rectTop;
+    rectWidth = wrapDiff(right, rectLeft);
+    rectHeight = wrapDiff(bottom, rectTop);
+    height = sourceHeight;
+    width = sourceWidth;
+    initialized = true;
+    return true;
+}
+
+bool TgbBicubicZoomBasis::RunGeometry(double factorX, double factorY, TgbBicubicGeometry* geometry)
+{
+    errorText.Clear();
+    if (!initialized) {
+        errorText.Set(kTextInitializationError);
+        return false;
+    }
+
+    // Without a source pixel there is nothing to read, and a zoomed size outside
+    // int32 would wrap into one unrelated to the factor: both fail like a size
+    // below 16.
+    std::int32_t zoomedWidth = 0;
+    std::int32_t zoomedHeight = 0;
+    bool usable = width >= 1 && height >= 1 && ZoomedSize(width, factorX, &zoomedWidth) &&
+                  ZoomedSize(height, factorY, &zoomedHeight);
+    TgbZoomPlacement placement{};
+    std::int32_t bytes = 0;
+    if (usable) {
+        placement = PlaceZoomedImage(left, top, rectWidth, rectHeight, zoomedWidth, zoomedHeight);
+        usable = ProducedBufferSize(placement, bytesPerPixel, 16, &bytes);
+    }
+    // The resampler and the copy read the source only at positions inside the
+    // zoomed image; the placement keeps the produced part there, and this check
+    // keeps it so even for rectangles whose arithmetic wraps at the int32 limits.
+    if (usable) {
+        usable = placement.offsetX >= 0 && placement.offsetY >= 0 &&
+                 static_cast<std::int64_t>(placement.offsetX) + placement.producedWidth <= zoomedWidth &&
+                 static_cast<std::int64_t>(placement.offsetY) + placement.producedHeight <= zoomedHeight;
+    }
+    if (!usable) {
+        errorText.Set(kTextDestinationTooSmall);
+        return false;
+    }
+
+    geometry->x = placement.x;
+    geometry->y = placement.y;
+    geometry->offsetX = placement.offsetX;
+    geometry->offsetY = placement.offsetY;
+    geometry->producedWidth = placement.producedWidth;
+    geometry->producedHeight = placement.producedHeight;
+    geometry->bytes = bytes;
+    return true;
+}
+
+bool TgbBicubicZoomBasis::GetZoomRect(double factor, RECT* rect)
+{
+    return TgbBicubicZoomBasis::GetZoomRectXY(factor, factor, rect);
+}
+
+std::int32_t TgbBicubicZoomBasis::GetBufferSize(double factor)
+{
+    return TgbBicubicZoomBasis::GetBufferSizeXY(factor, factor);
+}
+
+bool TgbBicubicZoomBasis::GetZoomRectXY(double factorX, double factorY, RECT* rect)
+{
+    TgbBicubicGeometry g;
+    if (!RunGeometry(factorX, factorY, &g) || rect == nullptr) return false;
+    const TgbZoomPlacement placement{g.x, g.y, g.offsetX, g.offsetY, g.producedWidth, g.producedHeight};
+    std::int32_t l = 0, t = 0, r = 0, b = 0;
+    PlacementRect(placement, &l, &t, &r, &b);
+    rect->left = l;
+    rect->top = t;
+    rect->right = r;
+    rect->bottom = b;
+    return true;
+}
+
+std::int32_t TgbBicubicZoomBasis::GetBufferSizeXY(double factorX, double factorY)
+{
+    TgbBicubicGeometry g;
+    if (!RunGeometry(factorX, factorY, &g)) return -1;
+    return g.bytes;
+}
+
+const char* TgbBicubicZoomBasis::GetErrorText()
+{
+    return errorText.Get();
+}
+
+bool TgbBicubicZoomBasis::PrepareResampling(const TgbBicubicGeometry& g, double factorX, double factorY,
+                                            TgbBicubicPlaneWork* work) const
+{
+    TgbBicubicPlaneGeometry plane;
+    plane.width = width;
+    plane.height = height;
+    plane.factorX = factorX;
+    plane.factorY = factorY;
+    plane.offsetX = g.offsetX;
+    plane.offsetY = g.offsetY;
+    plane.producedWidth = g.producedWidth;
+    plane.producedHeight = g.producedHeight;
+    return work->Prepare(plane);
+}
+
+void TgbBicubicZoomBasis::ResamplePlane(TgbBicubicPlaneWork& work, const unsigned char* source,
+                                        unsigned char* destination)
+{
+    ResamplePlaneFast(work, source, destination, ActiveSimdLevel());
+}
+
+void TgbBicubicZoomBasis::CopyVisible(const TgbBicubicGeometry& g, const unsigned char* source,
+                                      unsigned char* destination, std::int32_t pixelBytes) const
+{
+    // At factor 1 the zoomed image is the source, and the geometry keeps the
+    // produced part inside it.
+    const std::int64_t rowBytes = static_cast<std::int64_t>(g.producedWidth) * pixelBytes;
+    for (std::int64_t r = 0; r < g.producedHeight; ++r) {
+        const unsigned char* from =
+            source + ((g.offsetY + r) * static_cast<std::int64_t>(width) + g.offsetX) * pixelBytes;
+        std::memcpy(destination + r * rowBytes, from, static_cast<std::size_t>(rowBytes));
+    }
+}
+
+}  // namespace ZYP_image
