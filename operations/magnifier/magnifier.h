@@ -41,6 +41,10 @@ protected:
 
     // Window, in place on the work buffer, the clip just copied.
     virtual void WindowRegion(double center, double widthRequested, bool autoWindow) = 0;
+    // The windowing of WindowRegion through the given object; stretched by
+    // autoStretch when that is not null.
+    void WindowWith(iWINDOW_CENTER_WIDTH& windowLevel, double center, double widthRequested,
+                    iWINDOW_CENTER_WIDTH* autoStretch);
     // Widens the windowed clip in place to the whole lens.
     virtual void FillRegion();
     virtual iZOOM_OPERATION& ZoomObject() = 0;
@@ -53,6 +57,9 @@ protected:
     // Widens one plane of clip rows (pixelBytes each pixel) from sourceOffset to the
     // whole lens at targetOffset; target is never before source.
     void WidenPlane(std::size_t sourceOffset, std::size_t targetOffset, std::int32_t pixelBytes);
+
+    // Bytes of one pixel after windowing: three for 24bit, else one (per plane).
+    std::int32_t DisplayBytesPerPixel() const { return bytesPerPixel == 3 ? 3 : 1; }
 
     // Sizes the window-level objects see.
     std::int32_t ClipWidth() const { return clip.right - clip.left; }

@@ -1,0 +1,169 @@
+// SSE2 forms of the window mappings and range scans.
+#include <emmintrin.h>
+
+#include <cstring>
+
+#include "operations/window_level/window_kernels.h"
+
+namespace ZYP_image::window_kernels {
+
+namespace {
+
+__m128i Load(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+__m128i Load8(const unsigned char* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+void Store(unsigned char* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+void Store8(unsigned char* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
+
+struct ByteLanes {
+    explicit ByteLanes(const detail::BytePlan& plan)
+        : add(_mm_set1_epi16(static_cast<short>(plan.add))),
+          sub(_mm_set1_epi16(static_cast<short>(plan.sub))),
+          sat(_mm_set1_epi16(static_cast<short>(plan.sat))),
+          mult(_mm_set1_epi16(static_cast<short>(plan.mult))),
+          shift(_mm_cvtsi32_si128(plan.shift))
+    {
+    }
+
+    // Eight samples widened to 16 bits; the result fits a byte after saturation.
+    __m128i Map(__m128i x) const
+    {
+        __m128i d = _mm_subs_epu16(_mm_adds_epu16(x, add), sub);
+        d = _mm_sub_epi16(d, _mm_subs_epu16(d, sat));  // min(d, sat)
+        return _mm_srl_epi16(_mm_mullo_epi16(d, mult), shift);
+    }
+
+    __m128i add, sub, sat, mult, shift;
+};
+
+struct WordLanes {
+    explicit WordLanes(const detail::WordPlan& plan)
+        : low(_mm_set1_epi32(plan.low)), scale(_mm_set1_ps(plan.scale)), ceiling(_mm_set1_ps(255.0f))
+    {
+    }
+
+    // Four samples widened to 32 bits.
+    __m128i Map(__m128i x) const
+    {
+        __m128i d = _mm_sub_epi32(x, low);
+        d = _mm_and_si128(d, _mm_cmpgt_epi32(d, _mm_setzero_si128()));
+        d = _mm_and_si128(d, _mm_set1_epi32(-2));
+        const __m128 f = _mm_min_ps(_mm_mul_ps(_mm_cvtepi32_ps(d), scale), ceiling);
+        return _mm_cvttps_epi32(f);
+    }
+
+    __m128i low;
+    __m128 scale, ceiling;
+};
+
+__m128i WidenLow(__m128i v, bool signedSamples)
+{
+    return signedSamples ? _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16) : _mm_unpacklo_epi16(v, _mm_setzero_si128());
+}
+
+__m128i WidenHigh(__m128i v, bool signedSamples)
+{
+    return signedSamples ? _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16) : _mm_unpackhi_epi16(v, _mm_setzero_si128());
+}
+
+}  // namespace
+
+void MapBytesSse2(const unsigned char* source, unsigned char* destination, std::size_t n,
+                  const WindowMapping& window)
+{
+    const std::size_t bulkEnd = n - n % kByteBulkUnit;
+    const ByteLanes lanes(detail::PlanBytes(window));
+    const __m128i zero = _mm_setzero_si128();
+    std::size_t k = 0;
+    for (; k + 16 <= bulkEnd; k += 16) {
+        const __m128i v = Load(source + k);
+        const __m128i lo = lanes.Map(_mm_unpacklo_epi8(v, zero));
+        const __m128i hi = lanes.Map(_mm_unpackhi_epi8(v, zero));
+        Store(destination + k, _mm_packus_epi16(lo, hi));
+    }
+    if (k + 8 <= bulkEnd) {
+        const __m128i lo = lanes.Map(_mm_unpacklo_epi8(Load8(source + k), zero));
+        Store8(destination + k, _mm_packus_epi16(lo, lo));
+        k += 8;
+    }
+    detail::FinishBytes(source, destination, k, n, window);
+}
+
+void MapWordsSse2(const unsigned char* source, unsigned char* destination, std::size_t n, bool signedSamples,
+                  const WindowMapping& window)
+{
+    const std::size_t bulkEnd = n - n % kWordBulkUnit;
+    const WordLanes lanes(detail::PlanWords(window));
+    std::size_t k = 0;
+    // Each block is loaded whole before its (shorter) output is stored, so the
+    // destination may be the source buffer itself.
+    for (; k + 8 <= bulkEnd; k += 8) {
+        const __m128i v = Load(source + 2 * k);
+        const __m128i r = _mm_packs_epi32(lanes.Map(WidenLow(v, signedSamples)), lanes.Map(WidenHigh(v, signedSamples)));
+        Store8(destination + k, _mm_packus_epi16(r, r));
+    }
+    if (k + 4 <= bulkEnd) {
+        const __m128i v = Load8(source + 2 * k);
+        const __m128i r = lanes.Map(WidenLow(v, signedSamples));
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(r, r), r);
+        const std::int32_t four = _mm_cvtsi128_si32(bytes);
+        std::memcpy(destination + k, &four, 4);
+        k += 4;
+    }
+    detail::FinishWords(source, destination, k, n, signedSamples, window);
+}
+
+void RangeOfBytesSse2(const unsigned char* source, std::size_t n, std::int32_t* minimum, std::int32_t* maximum)
+{
+    if (n < 16) return RangeOfBytesScalar(source, n, minimum, maximum);
+    __m128i lo = Load(source);
+    __m128i hi = lo;
+    for (std::size_t k = 16; k + 16 <= n; k += 16) {
+        const __m128i v = Load(source + k);
+        lo = _mm_min_epu8(lo, v);
+        hi = _mm_max_epu8(hi, v);
+    }
+    // The last block may overlap the one before; a repeated sample changes neither bound.
+    const __m128i last = Load(source + n - 16);
+    lo = _mm_min_epu8(lo, last);
+    hi = _mm_max_epu8(hi, last);
+    lo = _mm_min_epu8(lo, _mm_srli_si128(lo, 8));
+    lo = _mm_min_epu8(lo, _mm_srli_si128(lo, 4));
+    lo = _mm_min_epu8(lo, _mm_srli_si128(lo, 2));
+    lo = _mm_min_epu8(lo, _mm_srli_si128(lo, 1));
+    hi = _mm_max_epu8(hi, _mm_srli_si128(hi, 8));
+    hi = _mm_max_epu8(hi, _mm_srli_si128(hi, 4));
+    hi = _mm_max_epu8(hi, _mm_srli_si128(hi, 2));
+    hi = _mm_max_epu8(hi, _mm_srli_si128(hi, 1));
+    *minimum = _mm_cvtsi128_si32(lo) & 0xFF;
+    *maximum = _mm_cvtsi128_si32(hi) & 0xFF;
+}
+
+void RangeOfWordsSse2(const unsigned char* source, std::size_t n, bool signedSamples, std::int32_t* minimum,
+                      std::int32_t* maximum)
+{
+    if (n < 8) return RangeOfWordsScalar(source, n, signedSamples, minimum, maximum);
+    // Halved unsigned samples fit the signed comparison.
+    const auto prepare = [signedSamples](__m128i v) { return signedSamples ? v : _mm_srli_epi16(v, 1); };
+    __m128i lo = prepare(Load(source));
+    __m128i hi = lo;
+    for (std::size_t k = 8; k + 8 <= n; k += 8) {
+        const __m128i v = prepare(Load(source + 2 * k));
+        lo = _mm_min_epi16(lo, v);
+        hi = _mm_max_epi16(hi, v);
+    }
+    const __m128i last = prepare(Load(source + 2 * (n - 8)));
+    lo = _mm_min_epi16(lo, last);
+    hi = _mm_max_epi16(hi, last);
+    lo = _mm_min_epi16(lo, _mm_srli_si128(lo, 8));
+    lo = _mm_min_epi16(lo, _mm_srli_si128(lo, 4));
+    lo = _mm_min_epi16(lo, _mm_srli_si128(lo, 2));
+    hi = _mm_max_epi16(hi, _mm_srli_si128(hi, 8));
+    hi = _mm_max_epi16(hi, _mm_srli_si128(hi, 4));
+    hi = _mm_max_epi16(hi, _mm_srli_si128(hi, 2));
+    const std::int32_t a = static_cast<std::int16_t>(_mm_extract_epi16(lo, 0));
+    const std::int32_t b = static_cast<std::int16_t>(_mm_extract_epi16(hi, 0));
+    *minimum = signedSamples ? a : a * 2;
+    *maximum = signedSamples ? b : b * 2;
+}
+
+}  // namespace ZYP_image::window_kernels
