@@ -1,5 +1,6 @@
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "operations/zoom/bilinear_forms.h"
@@ -16,24 +17,30 @@ inline __m256i BlendLanes(__m256i a, __m256i b, __m256i scaledW)
     return _mm256_sub_epi16(_mm256_add_epi16(a, _mm256_mulhi_epu16(b, scaledW)), _mm256_mulhi_epu16(a, scaledW));
 }
 
-// The 16 horizontal results of block b of one source row, in 16-bit lanes.
-inline __m256i HorizontalBlock(const unsigned char* row, const TgbBilinearWork& work, std::int32_t b)
+// Both neighbours of the 16 produced bytes of block b of one source row, in
+// 16-bit lanes.
+inline void GatherBlock(const unsigned char* row, const TgbBilinearWork& work, std::int32_t b, __m256i* left,
+                        __m256i* right)
 {
     const std::int32_t p0 = b * kBlockBytes;
     const int kind = work.blockLoads[b];
-    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(work.scaledWeight + p0));
     if (kind == kBlockPairs) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + work.blockBase[b]));
-        return BlendLanes(_mm256_and_si256(v, _mm256_set1_epi16(0x00FF)), _mm256_srli_epi16(v, 8), w);
+        *left = _mm256_and_si256(v, _mm256_set1_epi16(0x00FF));
+        *right = _mm256_srli_epi16(v, 8);
+        return;
     }
     if (kind == 0) {
         // Neighbours spread too far for the shuffles: gather them one by one.
-        alignas(32) std::uint16_t h[kBlockBytes];
+        alignas(32) std::uint16_t a[kBlockBytes];
+        alignas(32) std::uint16_t c[kBlockBytes];
         for (std::int32_t q = 0; q < kBlockBytes; ++q) {
-            h[q] = static_cast<std::uint16_t>(
-                BlockForm(row[work.offsetA[p0 + q]], row[work.offsetB[p0 + q]], work.scaledWeight[p0 + q] >> 9));
+            a[q] = row[work.offsetA[p0 + q]];
+            c[q] = row[work.offsetB[p0 + q]];
         }
-        return _mm256_load_si256(reinterpret_cast<const __m256i*>(h));
+        *left = _mm256_load_si256(reinterpret_cast<const __m256i*>(a));
+        *right = _mm256_load_si256(reinterpret_cast<const __m256i*>(c));
+        return;
     }
     const unsigned char* src = row + work.blockBase[b];
     const __m128i* m =
@@ -51,7 +58,17 @@ inline __m256i HorizontalBlock(const unsigned char* row, const TgbBilinearWork& 
             c = _mm_or_si128(c, _mm_shuffle_epi8(v2, _mm_load_si128(m + 5)));
         }
     }
-    return BlendLanes(_mm256_cvtepu8_epi16(a), _mm256_cvtepu8_epi16(c), w);
+    *left = _mm256_cvtepu8_epi16(a);
+    *right = _mm256_cvtepu8_epi16(c);
+}
+
+// The 16 horizontal results (block form) of block b of one source row.
+inline __m256i HorizontalBlock(const unsigned char* row, const TgbBilinearWork& work, std::int32_t b)
+{
+    __m256i a, c;
+    GatherBlock(row, work, b, &a, &c);
+    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(work.scaledWeight + b * kBlockBytes));
+    return BlendLanes(a, c, w);
 }
 
 inline __m128i PackLanes(__m256i v)
@@ -79,28 +96,42 @@ void BlendTwoRowsAvx2(const unsigned char* top, const unsigned char* bottom, con
     const unsigned char* const kinds = work.blockLoads;
     const std::int32_t* const bases = work.blockBase;
     const std::uint16_t* const weights = work.scaledWeight;
-    auto pairBlock = [&](const unsigned char* row, std::int32_t b, __m256i w) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + bases[b]));
-        return BlendLanes(_mm256_and_si256(v, low), _mm256_srli_epi16(v, 8), w);
-    };
     std::int32_t b = 0;
     const std::int32_t whole = count / kBlockBytes;
     while (b < whole) {
-        if (nextTop != nullptr) {
-            // Both rows lie inside the source; the next row reads them.
-            _mm_prefetch(reinterpret_cast<const char*>(nextTop + bases[b]), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(nextTop + rowStride + bases[b]), _MM_HINT_T0);
-        }
-        if (b + 1 < whole && kinds[b] == kBlockPairs && kinds[b + 1] == kBlockPairs) {
-            // Two blocks of consecutive pairs: the common shape of a shrink to half.
-            const __m256i w0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + b * kBlockBytes));
-            const __m256i w1 =
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + (b + 1) * kBlockBytes));
-            const __m256i v0 = BlendLanes(pairBlock(top, b, w0), pairBlock(bottom, b, w0), f);
-            const __m256i v1 = BlendLanes(pairBlock(top, b + 1, w1), pairBlock(bottom, b + 1, w1), f);
-            const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(v0, v1), 0xD8);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + b * kBlockBytes), packed);
-            b += 2;
+        if (kinds[b] == kBlockPairs) {
+            // A run of consecutive pairs, the common shape of a shrink to half:
+            // two blocks per step straight from both rows.
+            const std::int32_t end = std::min(work.pairRunEnd[b], whole);
+            const std::int64_t base = bases[b];
+            const unsigned char* t = top + base;
+            const unsigned char* u = bottom + base;
+            const unsigned char* n = nextTop != nullptr ? nextTop + base : nullptr;
+            const std::uint16_t* w = weights + b * kBlockBytes;
+            unsigned char* o = out + b * kBlockBytes;
+            auto load = [](const void* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); };
+            auto pairs = [&](__m256i v, __m256i weight) {
+                return BlendLanes(_mm256_and_si256(v, low), _mm256_srli_epi16(v, 8), weight);
+            };
+            for (; b + 2 <= end; b += 2, t += 64, u += 64, w += 32, o += 32) {
+                if (n != nullptr) {
+                    _mm_prefetch(reinterpret_cast<const char*>(n), _MM_HINT_T0);
+                    _mm_prefetch(reinterpret_cast<const char*>(n + rowStride), _MM_HINT_T0);
+                    n += 64;
+                }
+                const __m256i w0 = load(w);
+                const __m256i w1 = load(w + 16);
+                const __m256i v0 = BlendLanes(pairs(load(t), w0), pairs(load(u), w0), f);
+                const __m256i v1 = BlendLanes(pairs(load(t + 32), w1), pairs(load(u + 32), w1), f);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(o),
+                                    _mm256_permute4x64_epi64(_mm256_packus_epi16(v0, v1), 0xD8));
+            }
+            if (b < end) {
+                const __m256i w0 = load(w);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                                 PackLanes(BlendLanes(pairs(load(t), w0), pairs(load(u), w0), f)));
+                ++b;
+            }
             continue;
         }
         const __m256i v = BlendLanes(HorizontalBlock(top, work, b), HorizontalBlock(bottom, work, b), f);
@@ -113,6 +144,27 @@ void BlendTwoRowsAvx2(const unsigned char* top, const unsigned char* bottom, con
         const __m256i v = BlendLanes(HorizontalBlock(top, work, b), HorizontalBlock(bottom, work, b), f);
         _mm_store_si128(reinterpret_cast<__m128i*>(tail), PackLanes(v));
         std::memcpy(out + b * kBlockBytes, tail, static_cast<std::size_t>(rest));
+    }
+}
+
+void EdgeRowAvx2(const unsigned char* row, const TgbBilinearWork& work, std::int32_t count, unsigned char* out)
+{
+    std::int32_t b = 0;
+    for (; b * kBlockBytes < count; ++b) {
+        __m256i a, c;
+        GatherBlock(row, work, b, &a, &c);
+        const __m256i w =
+            _mm256_srli_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(work.scaledWeight + b * kBlockBytes)), 9);
+        // a + (c - a) * w / 128 with the division truncating toward zero: add 127
+        // to negative products before the arithmetic shift. A pixel without a
+        // right neighbour has c == a and stays unchanged.
+        const __m256i p = _mm256_mullo_epi16(_mm256_sub_epi16(c, a), w);
+        const __m256i bias = _mm256_and_si256(_mm256_srai_epi16(p, 15), _mm256_set1_epi16(127));
+        const __m256i v = _mm256_add_epi16(a, _mm256_srai_epi16(_mm256_add_epi16(p, bias), 7));
+        alignas(16) unsigned char bytes[kBlockBytes];
+        _mm_store_si128(reinterpret_cast<__m128i*>(bytes), PackLanes(v));
+        const std::int32_t n = std::min(kBlockBytes, count - b * kBlockBytes);
+        std::memcpy(out + b * kBlockBytes, bytes, static_cast<std::size_t>(n));
     }
 }
 

@@ -89,6 +89,15 @@ void BuildShuffles(std::int32_t blocks, std::int32_t sourceRowBytes, TgbBilinear
             }
         }
     }
+    std::int32_t end = blocks;
+    for (std::int32_t b = blocks - 1; b >= 0; --b) {
+        if (work.blockLoads[b] != kBlockPairs) {
+            end = b;
+        } else if (b + 1 < blocks && end > b + 1 && work.blockBase[b + 1] != work.blockBase[b] + 2 * kBlockBytes) {
+            end = b + 1;
+        }
+        work.pairRunEnd[b] = end;
+    }
 }
 
 }  // namespace
@@ -104,13 +113,14 @@ bool TgbBilinearWork::Reserve(std::int64_t rowBytes)
     const std::int64_t blocks = padded / kBlockBytes;
     const std::int64_t sizes[] = {
         AlignUp(padded * 4), AlignUp(padded * 4), AlignUp(padded * 2), AlignUp(padded * 2), AlignUp(padded * 2),
-        AlignUp(blocks * kMaskBytesPerBlock), AlignUp(blocks * 4), AlignUp(blocks),
+        AlignUp(blocks * kMaskBytesPerBlock), AlignUp(blocks * 4), AlignUp(blocks), AlignUp(blocks * 4),
     };
     std::int64_t total = kAlign;
     for (std::int64_t s : sizes) total += s;
     if (total > capacity) {
         unsigned char* fresh = new (std::nothrow) unsigned char[static_cast<std::size_t>(total)];
         if (fresh == nullptr) return false;
+        planValid = false;
         delete[] memory;
         memory = fresh;
         capacity = total;
@@ -131,6 +141,7 @@ bool TgbBilinearWork::Reserve(std::int64_t rowBytes)
     masks = take(sizes[5]);
     blockBase = reinterpret_cast<std::int32_t*>(take(sizes[6]));
     blockLoads = take(sizes[7]);
+    pairRunEnd = reinterpret_cast<std::int32_t*>(take(sizes[8]));
     return true;
 }
 
@@ -147,10 +158,17 @@ bool BilinearFast(const TgbBilinearJob& job, TgbBilinearWork& work, SimdLevel le
     const std::int32_t sourceRowBytes = static_cast<std::int32_t>(sourceRowBytes64);
     const std::int32_t paddedRow = static_cast<std::int32_t>(PaddedRow(rowBytes64));
     const std::int32_t blocks = (rowBytes + kBlockBytes - 1) / kBlockBytes;
-    BuildOffsets(job, rowBytes, paddedRow, work);
-
     const bool wide = level == SimdLevel::Avx2;
-    if (wide) BuildShuffles(blocks, sourceRowBytes, work);
+    const bool planHolds = job.columnsUnchanged && work.planValid && work.planShuffles == wide &&
+                           work.planRowBytes == rowBytes && work.planSourceRowBytes == sourceRowBytes;
+    if (!planHolds) {
+        BuildOffsets(job, rowBytes, paddedRow, work);
+        if (wide) BuildShuffles(blocks, sourceRowBytes, work);
+        work.planValid = true;
+        work.planShuffles = wide;
+        work.planRowBytes = rowBytes;
+        work.planSourceRowBytes = sourceRowBytes;
+    }
     auto horizontal = [&](std::int32_t sourceRow, std::uint16_t* out) {
         const unsigned char* row = job.source + static_cast<std::int64_t>(sourceRow) * sourceRowBytes;
         if (wide) {
@@ -224,7 +242,11 @@ bool BilinearFast(const TgbBilinearJob& job, TgbBilinearWork& work, SimdLevel le
     }
     if (r < job.producedHeight) {
         unsigned char* first = job.destination + static_cast<std::int64_t>(r) * rowBytes;
-        EdgeRow(job, first);
+        if (wide) {
+            EdgeRowAvx2(job.source + static_cast<std::int64_t>(job.height - 1) * sourceRowBytes, work, rowBytes, first);
+        } else {
+            EdgeRow(job, first);
+        }
         for (std::int32_t e = r + 1; e < job.producedHeight; ++e) {
             std::memcpy(job.destination + static_cast<std::int64_t>(e) * rowBytes, first,
                         static_cast<std::size_t>(rowBytes));

@@ -31,6 +31,9 @@ void BlendTwoRowsAvx2(const unsigned char* top, const unsigned char* bottom, con
                       std::int64_t rowStride, const TgbBilinearWork& work, std::int32_t fy, std::int32_t count,
                       unsigned char* out);
 
+// count produced bytes of a row from the last source row alone (single form).
+void EdgeRowAvx2(const unsigned char* row, const TgbBilinearWork& work, std::int32_t count, unsigned char* out);
+
 // count produced bytes from two horizontal rows with row weight fy.
 void VerticalRowSse2(const std::uint16_t* top, const std::uint16_t* bottom, std::int32_t fy, std::int32_t count,
                      unsigned char* out);

@@ -25,6 +25,9 @@ struct TgbBilinearJob {
     // Columns the block path serves on the row that reads the last two source
     // rows; the rest take the single-pixel values.
     std::int32_t blockColumns = 0;
+    // The tables hold what they held for the previous job on the same work
+    // buffers, so a plan built from them can be used again.
+    bool columnsUnchanged = false;
 };
 
 // Source column and weight of each produced column. Positions outside the image
@@ -79,6 +82,15 @@ public:
     unsigned char* masks = nullptr;   // per 16-byte block: loads x (mask A, mask B)
     std::int32_t* blockBase = nullptr;
     unsigned char* blockLoads = nullptr;
+    // For a block of pairs: the end of the run of pair blocks whose sources
+    // follow one another (each base 32 past the last).
+    std::int32_t* pairRunEnd = nullptr;
+
+    // What the plan above was built for; planValid drops when memory moves.
+    bool planValid = false;
+    bool planShuffles = false;
+    std::int32_t planRowBytes = 0;
+    std::int32_t planSourceRowBytes = 0;
 
 private:
     unsigned char* memory = nullptr;

@@ -75,6 +75,18 @@ private:
     // Grow-only work buffers of the fast path; when they cannot be had the
     // plain path produces the same bytes without them.
     TgbBilinearWork work;
+
+    // What the column tables were last filled for: repeated zooms of one
+    // geometry (and the three planes of one zoom) fill them once.
+    struct ColumnTablesKey {
+        bool valid = false;
+        std::int32_t producedWidth = 0;
+        std::int32_t offsetX = 0;
+        std::int32_t width = 0;
+        std::int32_t pixelBytes = 0;
+        std::uint64_t stepBits = 0;
+        std::int32_t blockColumns = 0;
+    } filledFor;
 };
 
 class TgbZoom8bit : public TgbZoomBasis {

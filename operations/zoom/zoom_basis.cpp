@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "operations/zoom/zoom.h"
@@ -17,6 +18,7 @@ TgbZoomBasis::~TgbZoomBasis()
 
 void TgbZoomBasis::ReleaseTables()
 {
+    filledFor.valid = false;
     delete[] columnFraction;
     delete[] columnIndex;
     columnFraction = nullptr;
@@ -170,8 +172,17 @@ void TgbZoomBasis::BilinearInterleaved(const unsigned char* source, unsigned cha
 void TgbZoomBasis::ResampleBilinear(const unsigned char* source, unsigned char* destination, double sx, double sy,
                                     std::int32_t pixelBytes, std::int32_t spareEntries)
 {
-    FillColumnTables(producedWidth, offsetX, sx, width, spareEntries, columnIndex, columnFraction);
-    const std::int32_t n = ColumnsWithRightNeighbour(columnIndex, producedWidth, width);
+    std::uint64_t stepBits = 0;
+    std::memcpy(&stepBits, &sx, sizeof(stepBits));
+    const bool unchanged = filledFor.valid && filledFor.producedWidth == producedWidth &&
+                           filledFor.offsetX == offsetX && filledFor.width == width &&
+                           filledFor.pixelBytes == pixelBytes && filledFor.stepBits == stepBits;
+    if (!unchanged) {
+        FillColumnTables(producedWidth, offsetX, sx, width, spareEntries, columnIndex, columnFraction);
+        const std::int32_t n = ColumnsWithRightNeighbour(columnIndex, producedWidth, width);
+        // One-byte pixels go through the block path in groups of four.
+        filledFor = {true, producedWidth, offsetX, width, pixelBytes, stepBits, pixelBytes == 1 ? (n & ~3) : n};
+    }
 
     TgbBilinearJob job;
     job.source = source;
@@ -185,8 +196,8 @@ void TgbZoomBasis::ResampleBilinear(const unsigned char* source, unsigned char* 
     job.sy = sy;
     job.columnIndex = columnIndex;
     job.columnFraction = columnFraction;
-    // One-byte pixels go through the block path in groups of four.
-    job.blockColumns = pixelBytes == 1 ? (n & ~3) : n;
+    job.blockColumns = filledFor.blockColumns;
+    job.columnsUnchanged = unchanged;
 
     const SimdLevel level = ActiveSimdLevel();
     if (level != SimdLevel::Scalar && BilinearFast(job, work, level)) return;

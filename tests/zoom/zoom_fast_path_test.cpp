@@ -126,12 +126,89 @@ TEST(ZoomFastPath, EqualsPlainPathOnEveryRowRemainder)
 {
     for (int format = 0; format < 4; ++format) {
         for (int width = 14; width <= 50; ++width) {
-            for (double f : {1.37, 2.0, 0.71}) {
+            for (double f : {1.37, 2.0, 0.71, 0.5}) {
                 Scenario s{format, 21, width, RECT{0, 0, 400, 400}, f, f, f, f, format == 3};
                 SCOPED_TRACE(Describe(s));
                 CheckAllLevels(s, static_cast<std::uint32_t>(width));
                 if (HasFatalFailure()) return;
             }
+        }
+    }
+}
+
+// Shrinks near one half take the path for runs of neighbouring byte pairs;
+// wide rows make the runs long, odd widths and offsets break them.
+TEST(ZoomFastPath, EqualsPlainPathWhenShrinkingWideRows)
+{
+    for (int format = 0; format < 4; ++format) {
+        for (int width : {256, 301, 515, 1024}) {
+            for (double f : {0.5, 0.499, 0.503, 0.25}) {
+                for (int left : {0, -37}) {
+                    Scenario s{format, 40, width, RECT{left, 0, left + 300, 200}, f, f, f, f, false};
+                    SCOPED_TRACE(Describe(s));
+                    CheckAllLevels(s, static_cast<std::uint32_t>(width + left));
+                    if (HasFatalFailure()) return;
+                }
+            }
+        }
+    }
+}
+
+// One object used for a sequence of zooms that change the factor, the source,
+// the rectangle and the instruction-set level gives what a fresh object gives
+// each time: nothing kept from an earlier call may leak into a later one.
+TEST(ZoomFastPath, ReusedObjectMatchesFreshObjects)
+{
+    struct Step {
+        std::int32_t height, width;
+        RECT rect;
+        double prepare;  // factor of the geometry; 0 keeps the stored one
+        double factor;
+        SimdLevel level;
+    };
+    const Step steps[] = {
+        {30, 64, {0, 0, 200, 200}, 2.0, 2.0, SimdLevel::Avx2},
+        {30, 64, {0, 0, 200, 200}, 0.0, 2.0, SimdLevel::Avx2},
+        {30, 64, {0, 0, 200, 200}, 0.0, 1.5, SimdLevel::Avx2},  // stored geometry, other step
+        {30, 64, {0, 0, 200, 200}, 1.5, 1.5, SimdLevel::Sse2},
+        {30, 64, {0, 0, 200, 200}, 0.0, 1.5, SimdLevel::Avx2},
+        // Same produced columns and step, other source width: the clamped
+        // columns beyond the image differ.
+        {30, 64, {0, 0, 100, 100}, 2.0, 0.9, SimdLevel::Avx2},
+        {30, 60, {0, 0, 100, 100}, 2.0, 0.9, SimdLevel::Avx2},
+        {90, 300, {0, 0, 600, 400}, 2.0, 2.0, SimdLevel::Avx2},  // tables grow
+        {90, 300, {0, 0, 600, 400}, 0.5, 0.5, SimdLevel::Avx2},
+        {90, 300, {-40, 0, 560, 400}, 0.5, 0.5, SimdLevel::Avx2},
+        {90, 300, {-40, 0, 560, 400}, 0.0, 0.5, SimdLevel::Scalar},
+        {90, 300, {-40, 0, 560, 400}, 0.0, 0.5, SimdLevel::Avx2},
+    };
+    for (int format = 0; format < 4; ++format) {
+        const int pb = format >= 2 ? 3 : 1;
+        auto reused = MakeZoom(format);
+        double prepared = 0.0;
+        for (std::size_t n = 0; n < std::size(steps); ++n) {
+            const Step& st = steps[n];
+            if (static_cast<int>(st.level) > static_cast<int>(DetectedSimdLevel())) continue;
+            SCOPED_TRACE("format " + std::to_string(format) + " step " + std::to_string(n));
+            const auto source =
+                RandomBytes(static_cast<std::size_t>(st.height) * st.width * pb, static_cast<std::uint32_t>(n));
+            if (st.prepare != 0.0) {
+                reused->Initialize(st.rect.left, st.rect.top, st.rect.right, st.rect.bottom, st.height, st.width);
+                prepared = st.prepare;
+            }
+            const std::int32_t size = reused->GetBufferSize(prepared);
+            ASSERT_GT(size, 0);
+            std::vector<unsigned char> got(size);
+            LimitSimdLevelForTesting(st.level);
+            const std::int32_t written = reused->Zoom(source.data(), got.data(), st.factor);
+            LimitSimdLevelForTesting(SimdLevel::Scalar);
+            auto fresh = MakeZoom(format);
+            fresh->Initialize(st.rect.left, st.rect.top, st.rect.right, st.rect.bottom, st.height, st.width);
+            ASSERT_EQ(fresh->GetBufferSize(prepared), size);
+            std::vector<unsigned char> expected(size);
+            ASSERT_EQ(fresh->Zoom(source.data(), expected.data(), st.factor), written);
+            LimitSimdLevelForTesting(SimdLevel::Avx2);
+            ASSERT_TRUE(got == expected);
         }
     }
 }
