@@ -8,17 +8,13 @@
 #include "Server/error_text.h"
 #include "Server/operation_contracts.h"
 #include "operations/bicubic_zoom/bicubic_plane.h"
+#include "operations/zoom/zoom_placement.h"
 
 namespace ZYP_image {
 
-// Result of one call's geometry.
+// Result of one call's geometry: the shared placement and the bytes it needs.
 struct TgbBicubicGeometry {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::int32_t offsetX = 0;
-    std::int32_t offsetY = 0;
-    std::int32_t producedWidth = 0;
-    std::int32_t producedHeight = 0;
+    TgbZoomPlacement placement{};
     std::int32_t bytes = 0;  // producedWidth * producedHeight * bytesPerPixel
 };
 

@@ -57,12 +57,7 @@ bool TgbBicubicZoomBasis::RunGeometry(double factorX, double factorY, TgbBicubic
         return false;
     }
 
-    geometry->x = placement.x;
-    geometry->y = placement.y;
-    geometry->offsetX = placement.offsetX;
-    geometry->offsetY = placement.offsetY;
-    geometry->producedWidth = placement.producedWidth;
-    geometry->producedHeight = placement.producedHeight;
+    geometry->placement = placement;
     geometry->bytes = bytes;
     return true;
 }
@@ -81,9 +76,8 @@ bool TgbBicubicZoomBasis::GetZoomRectXY(double factorX, double factorY, RECT* re
 {
     TgbBicubicGeometry g;
     if (!RunGeometry(factorX, factorY, &g) || rect == nullptr) return false;
-    const TgbZoomPlacement placement{g.x, g.y, g.offsetX, g.offsetY, g.producedWidth, g.producedHeight};
     std::int32_t l = 0, t = 0, r = 0, b = 0;
-    PlacementRect(placement, &l, &t, &r, &b);
+    PlacementRect(g.placement, &l, &t, &r, &b);
     rect->left = l;
     rect->top = t;
     rect->right = r;
@@ -103,9 +97,10 @@ const char* TgbBicubicZoomBasis::GetErrorText()
     return errorText.Get();
 }
 
-bool TgbBicubicZoomBasis::PrepareResampling(const TgbBicubicGeometry& g, double factorX, double factorY,
+bool TgbBicubicZoomBasis::PrepareResampling(const TgbBicubicGeometry& geometry, double factorX, double factorY,
                                             TgbBicubicPlaneWork* work) const
 {
+    const TgbZoomPlacement& g = geometry.placement;
     TgbBicubicPlaneGeometry plane;
     plane.width = width;
     plane.height = height;
@@ -124,9 +119,10 @@ void TgbBicubicZoomBasis::ResamplePlane(TgbBicubicPlaneWork& work, const unsigne
     ResamplePlaneFast(work, source, destination, ActiveSimdLevel());
 }
 
-void TgbBicubicZoomBasis::CopyVisible(const TgbBicubicGeometry& g, const unsigned char* source,
+void TgbBicubicZoomBasis::CopyVisible(const TgbBicubicGeometry& geometry, const unsigned char* source,
                                       unsigned char* destination, std::int32_t pixelBytes) const
 {
+    const TgbZoomPlacement& g = geometry.placement;
     // At factor 1 the zoomed image is the source, and the geometry keeps the
     // produced part inside it.
     const std::int64_t rowBytes = static_cast<std::int64_t>(g.producedWidth) * pixelBytes;

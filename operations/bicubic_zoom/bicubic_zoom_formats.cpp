@@ -57,7 +57,7 @@ std::int32_t TgbBicubicZoom24bit::ZoomXY(const unsigned char* source, unsigned c
     // Everything the call needs is had before the destination is touched.
     const std::size_t sourcePixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     const std::size_t producedPixels =
-        static_cast<std::size_t>(g.producedWidth) * static_cast<std::size_t>(g.producedHeight);
+        static_cast<std::size_t>(g.placement.producedWidth) * static_cast<std::size_t>(g.placement.producedHeight);
     const std::size_t planePixels = std::max(sourcePixels, producedPixels);
     if (planePixels > (SIZE_MAX - 8) / 3) return 0;
     // Each byte of it is written before it is read, so it needs no zero fill.
@@ -86,7 +86,7 @@ std::int32_t TgbBicubicZoom8bitThreeChannels::ZoomXY(const unsigned char* source
     if (!RunGeometry(factorX, factorY, &g)) return 0;
     const std::size_t sourcePlane = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     const std::size_t producedPlane =
-        static_cast<std::size_t>(g.producedWidth) * static_cast<std::size_t>(g.producedHeight);
+        static_cast<std::size_t>(g.placement.producedWidth) * static_cast<std::size_t>(g.placement.producedHeight);
     if (factorX == 1.0 && factorY == 1.0) {
         for (std::size_t k = 0; k < 3; ++k)
             CopyVisible(g, source + k * sourcePlane, destination + k * producedPlane, 1);
