@@ -103,18 +103,18 @@ Raster BuildContactSheet(const Component& component, const SourceImage& image, c
         tiles.push_back(tile);
     }
     {
-        // A lens on the middle of the image, large enough to show after the fit.
-        Tile tile{"MAGNIFIER 3X", base};
-        const std::int32_t side = std::max<std::int32_t>(std::min(image.width, image.height) / 4,
-                                                         static_cast<std::int32_t>(std::ceil(24.0 / fit)));
-        const std::int32_t cx = image.width / 2 + image.width / 8;
-        const std::int32_t cy = image.height / 2 + image.height / 5;
+        // A lens a third of the image wide, just right of the middle.
+        Tile tile{"MAGNIFIER 2X", base};
+        const std::int32_t side = std::max<std::int32_t>(std::min(image.width, image.height) / 3,
+                                                         static_cast<std::int32_t>(std::ceil(32.0 / fit)));
+        const std::int32_t cx = image.width / 2 + image.width / 16;
+        const std::int32_t cy = image.height / 2;
         tile.settings.lens = true;
         tile.settings.lensLeft = cx - side / 2;
         tile.settings.lensTop = cy - side / 2;
         tile.settings.lensRight = cx - side / 2 + side;
         tile.settings.lensBottom = cy - side / 2 + side;
-        tile.settings.lensFactor = 3.0;
+        tile.settings.lensFactor = 2.0;
         tiles.push_back(tile);
     }
 

@@ -295,7 +295,7 @@ Raster RunPipeline(const Component& component, const SourceImage& image, const P
     }
 
     // 6. Onto the display, whose centre is the display origin.
-    Raster canvas(canvasWidth, canvasHeight, DisplayChannels(format), image.invert ? 255 : 0);
+    Raster canvas(canvasWidth, canvasHeight, DisplayChannels(format));
     DrawPicture(canvas, LibraryPicture{picture.bytes.data(), picture.Width(), picture.Height(), displayFormat},
                 picture.rect.left + Half(canvasWidth), picture.rect.top + Half(canvasHeight));
     return canvas;

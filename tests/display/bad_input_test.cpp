@@ -2,7 +2,9 @@
 // message, the documented exit status, and no output file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -139,6 +141,11 @@ const BadCase kBadCases[] = {
     {"UnknownOption", [](Folder) { return Args{"--sharpen"}; }, 2, "unknown option --sharpen"},
     {"FrameWithoutDicom", [](Folder) { return Args{"--frame", "2"}; }, 2, "--frame needs a DICOM input file"},
 };
+
+void PrintTo(const BadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class BadInput : public ::testing::TestWithParam<BadCase> {};
 

@@ -186,6 +186,11 @@ struct PgmCase {
     char flip;
 };
 
+void PrintTo(const PgmCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class Pgm16 : public DisplayEndToEnd, public ::testing::WithParamInterface<PgmCase> {};
 
 TEST_P(Pgm16, WindowsThenFlips)
