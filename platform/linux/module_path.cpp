@@ -2,7 +2,8 @@
 // returned or by any address inside it; the handle is matched against the
 // loader's list by value, so a stray value is never followed.
 #include <climits>
-#include <cstdlib>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -39,24 +40,55 @@ bool ExecutablePath(std::string* path)
     return true;
 }
 
+// The file mapped at address, as the kernel names it: absolute whatever folder
+// the process is in now.
+bool MappedFilePath(const void* address, std::string* path)
+{
+    std::FILE* maps = std::fopen("/proc/self/maps", "re");
+    if (maps == nullptr) return false;
+    const auto wanted = reinterpret_cast<std::uintptr_t>(address);
+    char line[PATH_MAX + 256];
+    bool found = false;
+    while (!found && std::fgets(line, sizeof(line), maps) != nullptr) {
+        unsigned long start = 0;
+        unsigned long end = 0;
+        int nameAt = 0;
+        if (std::sscanf(line, "%lx-%lx %*s %*s %*s %*s %n", &start, &end, &nameAt) < 2 || nameAt == 0) continue;
+        if (wanted < start || wanted >= end || line[nameAt] != '/') continue;
+        std::string name(line + nameAt);
+        while (!name.empty() && name.back() == '\n') name.pop_back();
+        // A file replaced since it was loaded is marked so; it is no path to register.
+        if (name.ends_with(" (deleted)")) break;
+        *path = name;
+        found = true;
+    }
+    std::fclose(maps);
+    return found;
+}
+
 bool ModulePath(HMODULE handle, std::string* path)
 {
     if (handle == nullptr) return ExecutablePath(path);
     const char* name = nullptr;
+    const void* inside = nullptr;
     if (const link_map* module = FindLoadedModule(handle)) {
         name = module->l_name;
+        inside = module->l_ld;
     } else {
         Dl_info info{};
         if (dladdr(handle, &info) == 0) return false;
         name = info.dli_fname;
+        inside = handle;
     }
     // The main program's entry has no name of its own.
     if (name == nullptr || name[0] == '\0') return ExecutablePath(path);
-    char* absolute = realpath(name, nullptr);
-    if (absolute == nullptr) return false;
-    path->assign(absolute);
-    std::free(absolute);
-    return true;
+    // An absolute name is the path the module was loaded by.
+    if (name[0] == '/') {
+        path->assign(name);
+        return true;
+    }
+    // A relative one was relative to the folder of that moment, which may have changed since.
+    return MappedFilePath(inside, path);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // zyp-regsvr as a user runs it: on the shared library, on files that are not
 // one, with a registry that cannot be written, and with wrong arguments.
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <dlfcn.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -96,6 +98,30 @@ TEST(ZypRegsvr, ABareFileNameIsTheFileInTheCurrentFolder)
     const Outcome run = RunTool(sandbox, {"libCopied.so"}, sandbox.Folder());
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(InprocServerPath(), fs::canonical(copy).string());
+}
+
+// A host that loaded the library by a relative path and moved on to another
+// folder still registers the file it loaded.
+TEST(LibraryRegistration, ALibraryLoadedByARelativePathRegistersItsOwnFile)
+{
+    RegistrySandbox sandbox;
+    fs::create_directories(sandbox.Folder() / "sub");
+    const fs::path copy = sandbox.Folder() / "sub" / "libRelative.so";
+    fs::copy_file(kLibrary, copy);
+    const fs::path previous = fs::current_path();
+    fs::current_path(sandbox.Folder());
+    void* library = dlopen("./sub/libRelative.so", RTLD_NOW | RTLD_LOCAL);
+    fs::current_path("/");
+    ASSERT_NE(library, nullptr) << dlerror();
+    void* entry = dlsym(library, "DllRegisterServer");
+    ASSERT_NE(entry, nullptr);
+    HRESULT (*registerServer)() = nullptr;
+    std::memcpy(&registerServer, &entry, sizeof(entry));
+
+    EXPECT_EQ(registerServer(), S_OK);
+    EXPECT_EQ(InprocServerPath(), fs::canonical(copy).string());
+    dlclose(library);
+    fs::current_path(previous);
 }
 
 TEST(ZypRegsvr, AFailedRegistrationIsNamedAndEndsNonZero)
