@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -78,39 +79,90 @@ std::vector<unsigned char> Windowed(ZYP_image::IWindowLevel* level, const std::v
     return out;
 }
 
-TEST_F(DisplayEndToEnd, SignedDicomWithRescaleUsesItsFirstWindow)
+// Monochrome DICOM sample layouts. Each stored value v in range is written
+// into its word as the file describes it; the library must see v itself.
+struct MonochromeCase {
+    const char* name;
+    int bitsAllocated, bitsStored, highBit, pixelRepresentation;
+    const char* photometric;
+    const char* slope;
+    const char* intercept;
+    int low, high;             // stored values low..high
+    unsigned lowBitsNoise;     // written below the stored bits, to be ignored
+    bool wideClass;            // shown through the 16bit class
+};
+
+void PrintTo(const MonochromeCase& c, std::ostream* os)
 {
-    // 12 bits stored in 16, two's complement without sign extension, as
-    // scanners write them; real value = 2 * stored - 1024.
+    *os << c.name;
+}
+
+const MonochromeCase kMonochromeCases[] = {
+    // Two's complement without sign extension, as scanners write it; real = 2 v - 1024.
+    {"Signed12In16WithRescale", 16, 12, 11, 1, "MONOCHROME2", "2", "-1024", -1000, 1999, 0, true},
+    // Stored bits at the top of the word, other bits below them.
+    {"Unsigned12AtHighBit15", 16, 12, 15, 0, "MONOCHROME2", "1", "-1024", 0, 4095, 0x9, true},
+    {"Signed8NeedsTheSignedClass", 8, 8, 7, 1, "MONOCHROME2", "1", "0", -128, 127, 0, true},
+    {"Monochrome1IsInverted", 8, 8, 7, 0, "MONOCHROME1", "1", "0", 0, 255, 0, false},
+};
+
+class MonochromeDicom : public DisplayEndToEnd, public ::testing::WithParamInterface<MonochromeCase> {};
+
+TEST_P(MonochromeDicom, ShowsTheStoredValuesInTheFileWindow)
+{
+    const MonochromeCase& c = GetParam();
     DicomSpec spec;
     spec.rows = 32;
     spec.columns = 40;
-    spec.bitsAllocated = 16;
-    spec.bitsStored = 12;
-    spec.highBit = 11;
-    spec.pixelRepresentation = 1;
-    spec.rescaleSlope = "2";
-    spec.rescaleIntercept = "-1024";
+    spec.bitsAllocated = c.bitsAllocated;
+    spec.bitsStored = c.bitsStored;
+    spec.highBit = c.highBit;
+    spec.pixelRepresentation = c.pixelRepresentation;
+    spec.photometric = c.photometric;
+    spec.rescaleSlope = c.slope;
+    spec.rescaleIntercept = c.intercept;
     spec.windowCenter = "40\\300";
-    spec.windowWidth = "400\\1500";
-    TestImage expectedSource{spec.columns, spec.rows, 1, 2, {}};
+    spec.windowWidth = "200\\1500";
+    const int shift = c.highBit + 1 - c.bitsStored;
+    TestImage expected{spec.columns, spec.rows, 1, c.wideClass ? 2 : 1, {}};
     for (std::int32_t i = 0; i < spec.rows * spec.columns; ++i) {
-        const int value = (i * 37) % 3000 - 1000;  // -1000..1999
-        spec.words.push_back(static_cast<std::uint16_t>(value & 0x0FFF));
-        expectedSource.samples.push_back(static_cast<unsigned char>(value & 0xFF));
-        expectedSource.samples.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
+        const int value = c.low + (i * 37) % (c.high - c.low + 1);
+        const unsigned mask = (1u << c.bitsStored) - 1;
+        const unsigned word = ((static_cast<unsigned>(value) & mask) << shift) | (c.lowBitsNoise & ((1u << shift) - 1));
+        if (c.bitsAllocated == 16) {
+            spec.words.push_back(static_cast<std::uint16_t>(word));
+        } else {
+            spec.bytes.push_back(static_cast<std::uint8_t>(word));
+        }
+        expected.samples.push_back(static_cast<unsigned char>(value & 0xFF));
+        if (c.wideClass) {
+            expected.samples.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
+        }
     }
-    ASSERT_TRUE(WriteDicom(File("ct.dcm"), spec));
+    ASSERT_TRUE(WriteDicom(File("mono.dcm"), spec));
 
-    Library library(ZYP_image::CLSID_ZYP16bit);
-    const std::vector<unsigned char> source = BottomUp(expectedSource);
-    ASSERT_TRUE(library.windowLevel->Initialize(1, spec.rows, spec.columns, 1, 11, 2.0f, -1024.0f));
-    const auto windowed = Windowed(library.windowLevel, source, source.size() / 2, (40 + 1024) / 2.0, 400 / 2.0);
+    const double slope = std::atof(c.slope);
+    const double intercept = std::atof(c.intercept);
+    Library library(c.wideClass ? ZYP_image::CLSID_ZYP16bit : ZYP_image::CLSID_ZYP8bit);
+    const std::vector<unsigned char> source = BottomUp(expected);
+    ASSERT_TRUE(library.windowLevel->Initialize(1, spec.rows, spec.columns, c.pixelRepresentation, c.bitsStored - 1,
+                                                static_cast<float>(slope), static_cast<float>(intercept)));
+    // The file's window is in real units, the library's in stored units.
+    auto windowed = Windowed(library.windowLevel, source, source.size() / expected.bytesPerSample,
+                             (40 - intercept) / slope, 200 / slope);
+    if (std::string(c.photometric) == "MONOCHROME1") {
+        for (unsigned char& b : windowed) {
+            b = static_cast<unsigned char>(255 - b);
+        }
+    }
     const Picture zoomed =
         ZoomInto(library.zoom, windowed, spec.columns, spec.rows, spec.columns, spec.rows, 1.0, 1, false);
 
-    ExpectSame(Display(File("ct.dcm"), {}), Canvas(zoomed, spec.columns, spec.rows, 1));
+    ExpectSame(Display(File("mono.dcm"), {}), Canvas(zoomed, spec.columns, spec.rows, 1));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, MonochromeDicom, ::testing::ValuesIn(kMonochromeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DisplayEndToEnd, EightBitDicomZoomedIntoALargerDisplay)
 {
