@@ -43,6 +43,13 @@ protected:
     void BilinearPlane(const unsigned char* source, unsigned char* destination, double sx, double sy);
     void BilinearInterleaved(const unsigned char* source, unsigned char* destination, double sx, double sy);
 
+    using Resampler = void (TgbZoomBasis::*)(const unsigned char*, unsigned char*, double, double);
+
+    // Preparation, then the copy at exactly 1.0 or the resampler with corrected
+    // steps; widthStepForRows makes the width's step serve both axes.
+    std::int32_t ZoomWithCorrectedSteps(const unsigned char* source, unsigned char* destination, double fx,
+                                        double fy, bool widthStepForRows, Resampler resample);
+
     // (produced - 1) / (produced / factor - 1): maps the first and last produced
     // positions onto the first and last source positions.
     static double CorrectedStep(std::int32_t produced, double factor);

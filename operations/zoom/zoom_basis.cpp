@@ -133,6 +133,20 @@ const char* TgbZoomBasis::GetErrorText()
     return errorText.Get();
 }
 
+std::int32_t TgbZoomBasis::ZoomWithCorrectedSteps(const unsigned char* source, unsigned char* destination,
+                                                  double fx, double fy, bool widthStepForRows, Resampler resample)
+{
+    if (!Prepare(fx, fy) || source == nullptr || destination == nullptr) return 0;
+    if (fx == 1.0 && fy == 1.0) {
+        CopyVisible(source, destination);
+    } else {
+        const double sx = CorrectedStep(producedWidth, fx);
+        const double sy = widthStepForRows ? sx : CorrectedStep(producedHeight, fy);
+        (this->*resample)(source, destination, sx, sy);
+    }
+    return ProducedBytes();
+}
+
 double TgbZoomBasis::CorrectedStep(std::int32_t produced, double factor)
 {
     const double q = static_cast<double>(produced) / factor;
