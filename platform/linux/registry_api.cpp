@@ -26,8 +26,9 @@ public:
     HKEY Add(std::string path)
     {
         std::lock_guard<std::mutex> guard(mutex);
-        // Tokens are never dereferenced; counting in steps of 16 keeps them apart from HKEY_CLASSES_ROOT.
+        // Tokens are never dereferenced, only compared; the predefined key's value is never handed out.
         nextToken += 16;
+        if (nextToken == reinterpret_cast<std::uintptr_t>(HKEY_CLASSES_ROOT) || nextToken == 0) nextToken += 16;
         paths.emplace(nextToken, std::move(path));
         return reinterpret_cast<HKEY>(nextToken);
     }
