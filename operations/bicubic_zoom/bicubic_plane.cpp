@@ -157,17 +157,6 @@ void HorizontalInteriorScalar(const unsigned char* row, const std::int32_t* colu
     }
 }
 
-void VerticalRowScalar(const std::int16_t* const sums[4], const std::int16_t rowWeights[4], std::int32_t count,
-                       unsigned char* out)
-{
-    const std::int32_t bias = BiasTotal(rowWeights);
-    for (std::int32_t j = 0; j < count; ++j) {
-        const std::int32_t total = rowWeights[0] * sums[0][j] + rowWeights[1] * sums[1][j] +
-                                   rowWeights[2] * sums[2][j] + rowWeights[3] * sums[3][j] + bias;
-        out[j] = TotalToByte(total);
-    }
-}
-
 }  // namespace bicubic
 
 }  // namespace ZYP_image

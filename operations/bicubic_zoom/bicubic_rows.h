@@ -24,9 +24,7 @@ void HorizontalInteriorAvx2(const unsigned char* row, const std::int32_t* column
                             std::int16_t* sums);
 
 // Output bytes of one produced row from the biased sums of its four source
-// rows and its row weights. The SIMD forms need count >= 16.
-void VerticalRowScalar(const std::int16_t* const sums[4], const std::int16_t rowWeights[4], std::int32_t count,
-                       unsigned char* out);
+// rows and its row weights; count >= 16, as every produced row is.
 void VerticalRowSse2(const std::int16_t* const sums[4], const std::int16_t rowWeights[4], std::int32_t count,
                      unsigned char* out);
 void VerticalRowAvx2(const std::int16_t* const sums[4], const std::int16_t rowWeights[4], std::int32_t count,

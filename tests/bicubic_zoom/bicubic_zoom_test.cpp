@@ -204,7 +204,7 @@ struct PixelCase {
 // Whole images and clipped ones; 17 x 17 leaves source and produced pixel
 // counts that are not multiples of the wide groups.
 const PixelCase kPixels[] = {
-    {"17 x 17 enlarged", {0, 0, 400, 400}, 17, 17, 2.1, 2.1},
+    {"17 x 17 enlarged to 35 x 35", {0, 0, 400, 400}, 17, 17, 2.05, 2.05},
     {"shrunk", {0, 0, 400, 400}, 60, 50, 0.45, 0.6},
     {"one axis at 1.0", {0, 0, 400, 400}, 20, 30, 1.0, 2.0},
     {"clipped off-centre", {0, 0, 40, 30}, 32, 40, 2.5, 3.0},
