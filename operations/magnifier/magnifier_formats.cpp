@@ -75,6 +75,9 @@ TgbMagnifier24bit::TgbMagnifier24bit()
     : TgbMagnifierBasis(3), zoom(std::make_unique<TgbZoom24bit>()),
       windowLevel(std::make_unique<TgbWindowCenterWidth24bit>())
 {
+    // Three samples a pixel from the start, so a magnification before Initialize
+    // gives the fill picture as for the one-sample formats.
+    samplesPerPixel = 3;
 }
 
 TgbMagnifier24bit::~TgbMagnifier24bit() = default;
@@ -103,6 +106,9 @@ TgbMagnifierThreeChannels::TgbMagnifierThreeChannels()
     : TgbMagnifierBasis(3), zoom(std::make_unique<TgbZoom8bitThreeChannels>()),
       windowLevel(std::make_unique<TgbWindowCenterWidthThreeChannels>())
 {
+    // Three samples a pixel from the start, so a magnification before Initialize
+    // gives the fill picture as for the one-sample formats.
+    samplesPerPixel = 3;
 }
 
 TgbMagnifierThreeChannels::~TgbMagnifierThreeChannels() = default;
