@@ -40,7 +40,7 @@ bool TgbBicubicPlaneWork::Prepare(const TgbBicubicPlaneGeometry& g)
     sumsFitBiased = true;
     for (std::int32_t j = 0; j < g.producedWidth; ++j) {
         const TgbCubicTaps taps = CubicTapsAt(static_cast<std::int64_t>(g.offsetX) + j, g.factorX);
-        columnIndex[j] = TruncateToInt32(static_cast<double>(taps.index));
+        columnIndex[j] = static_cast<std::int32_t>(taps.index);  // below width: positions lie inside the image
         for (int n = 0; n < 4; ++n) columnWeights[4 * static_cast<std::size_t>(j) + n] = taps.weights[n];
         if (!FitsBiased(taps.weights)) sumsFitBiased = false;
     }
