@@ -153,8 +153,9 @@ void EdgeRowAvx2(const unsigned char* row, const TgbBilinearWork& work, std::int
     for (; b * kBlockBytes < count; ++b) {
         __m256i a, c;
         GatherBlock(row, work, b, &a, &c);
-        const __m256i w =
-            _mm256_srli_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(work.scaledWeight + b * kBlockBytes)), 9);
+        const __m256i scaled =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(work.scaledWeight + b * kBlockBytes));
+        const __m256i w = _mm256_srli_epi16(scaled, 9);
         // a + (c - a) * w / 128 with the division truncating toward zero: add 127
         // to negative products before the arithmetic shift. A pixel without a
         // right neighbour has c == a and stays unchanged.
@@ -182,7 +183,8 @@ void VerticalRowAvx2(const std::uint16_t* top, const std::uint16_t* bottom, std:
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + p), packed);
     }
     for (; p + 16 <= count; p += 16) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p), PackLanes(BlendLanes(load(top + p), load(bottom + p), f)));
+        const __m256i v = BlendLanes(load(top + p), load(bottom + p), f);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p), PackLanes(v));
     }
     for (; p < count; ++p) out[p] = ClampToByte(BlockForm(top[p], bottom[p], fy));
 }

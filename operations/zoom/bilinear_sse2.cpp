@@ -10,7 +10,8 @@ void HorizontalRowGather(const unsigned char* row, const TgbBilinearWork& work, 
 {
     const std::int32_t n = blocks * kBlockBytes;
     for (std::int32_t p = 0; p < n; ++p) {
-        out[p] = static_cast<std::uint16_t>(BlockForm(row[work.offsetA[p]], row[work.offsetB[p]], work.scaledWeight[p] >> 9));
+        const std::int32_t w = work.scaledWeight[p] >> 9;
+        out[p] = static_cast<std::uint16_t>(BlockForm(row[work.offsetA[p]], row[work.offsetB[p]], w));
     }
 }
 
