@@ -4,6 +4,7 @@
 #include <dcmtk/dcmdata/dcpixel.h>
 #include <dcmtk/dcmdata/dcpixseq.h>
 #include <dcmtk/dcmdata/dcpxitem.h>
+#include <dcmtk/dcmdata/dcrleerg.h>
 #include <dcmtk/dcmdata/dctk.h>
 
 namespace display_test {
@@ -64,6 +65,11 @@ bool WriteDicom(const std::string& path, const DicomSpec& spec)
     } else {
         ok = data->putAndInsertUint8Array(DCM_PixelData, spec.bytes.data(), static_cast<unsigned long>(spec.bytes.size()))
                  .good();
+    }
+    if (ok && spec.rle) {
+        DcmRLEEncoderRegistration::registerCodecs();
+        ok = data->chooseRepresentation(EXS_RLELossless, nullptr).good() && data->canWriteXfer(EXS_RLELossless);
+        return ok && file.saveFile(path.c_str(), EXS_RLELossless).good();
     }
     return ok && file.saveFile(path.c_str(), EXS_LittleEndianExplicit).good();
 }

@@ -25,6 +25,7 @@ struct DicomSpec {
     std::vector<std::uint8_t> bytes;   // 8-bit pixel data, rows top first
     std::vector<std::uint16_t> words;  // 16-bit pixel data, rows top first
     bool jpeg2000 = false;             // encapsulated with a fragment nobody can decode
+    bool rle = false;                  // RLE Lossless, which the readers decode
 };
 
 // True on success.

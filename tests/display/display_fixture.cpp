@@ -196,25 +196,30 @@ Png Canvas(const Picture& picture, std::int32_t width, std::int32_t height, int 
     canvas.height = height;
     canvas.channels = channels;
     canvas.data.assign(static_cast<std::size_t>(width) * height * channels, 0);
+    DrawOnto(canvas, picture);
+    return canvas;
+}
+
+void DrawOnto(Png& canvas, const Picture& picture)
+{
     const std::size_t plane = static_cast<std::size_t>(picture.Width()) * picture.Height();
     for (std::int32_t r = 0; r < picture.Height(); ++r) {
         // Memory row r is display row bottom - 1 - r.
-        const std::int32_t y = picture.rect.bottom - 1 - r + height / 2;
+        const std::int32_t y = picture.rect.bottom - 1 - r + canvas.height / 2;
         for (std::int32_t c = 0; c < picture.Width(); ++c) {
-            const std::int32_t x = picture.rect.left + c + width / 2;
-            if (x < 0 || y < 0 || x >= width || y >= height) {
+            const std::int32_t x = picture.rect.left + c + canvas.width / 2;
+            if (x < 0 || y < 0 || x >= canvas.width || y >= canvas.height) {
                 continue;
             }
-            for (int k = 0; k < channels; ++k) {
+            for (int k = 0; k < canvas.channels; ++k) {
                 const int from = picture.channels == 1 ? 0 : k;
                 const std::size_t pixel = static_cast<std::size_t>(r) * picture.Width() + c;
-                canvas.data[(static_cast<std::size_t>(y) * width + x) * channels + k] =
+                canvas.data[(static_cast<std::size_t>(y) * canvas.width + x) * canvas.channels + k] =
                     picture.planar ? picture.bytes[from * plane + pixel]
                                    : picture.bytes[pixel * picture.channels + from];
             }
         }
     }
-    return canvas;
 }
 
 }  // namespace display_test

@@ -101,6 +101,8 @@ Picture Rotate(ZYP_image::IRotate* rotate, const Picture& picture, double angle)
 
 // The display: width x height, its centre the display origin.
 Png Canvas(const Picture& picture, std::int32_t width, std::int32_t height, int channels);
+// Draws picture over what the display already shows.
+void DrawOnto(Png& canvas, const Picture& picture);
 
 std::filesystem::path ScratchFolder();
 

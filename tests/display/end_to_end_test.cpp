@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <ostream>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -290,39 +292,112 @@ INSTANTIATE_TEST_SUITE_P(Cases, Pgm16,
                                            PgmCase{"FullRangeByDefault", 1000, {}, false, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DisplayEndToEnd, EightBitPgmWithAMagnifierLens)
+struct LensCase {
+    const char* name;
+    int channels;
+    bool planar;
+    const CLSID* clsid;
+};
+
+void PrintTo(const LensCase& c, std::ostream* os)
 {
-    const TestImage image = Gradient(64, 64, 1, 17);
-    WriteBytes(File("lens.pgm"), "P5 64 64 255\n", image.samples);
+    *os << c.name;
+}
 
-    Library library(ZYP_image::CLSID_ZYP8bit);
-    const std::vector<unsigned char> source = BottomUp(image);
-    const Picture zoomed = ZoomInto(library.zoom, source, 64, 64, 64, 64, 1.0, 1, false);
-    Png expected = Canvas(zoomed, 64, 64, 1);
+class Lens : public DisplayEndToEnd, public ::testing::WithParamInterface<LensCase> {};
 
-    // The lens over image pixels 20..43 x 24..39, relative to the image centre.
-    library.magnifier->Initialize(1, 64, 64, 7, 0, 1.0, 1.0, 128.0, 256.0, 1.0f, 0.0f);
-    const RECT lens{20 - 32, 24 - 32, 44 - 32, 40 - 32};
-    RECT placed{};
-    ASSERT_TRUE(library.magnifier->PlaceLens(lens, &placed));
-    std::vector<unsigned char> picture(24 * 16);
-    const std::int32_t produced = library.magnifier->MagnifyWithWindow(source.data(), lens, picture.data(), 2.0, 128, 256);
-    ASSERT_NE(produced, 0);
-    const std::int32_t lensWidth = produced & 0xFFFF;
-    const std::int32_t lensHeight = produced >> 16;
-    // Drawn centred on the lens, bottom row of the picture first in memory.
-    const std::int32_t left = (placed.left + placed.right) / 2 - lensWidth / 2 + 32;
-    const std::int32_t top = (placed.top + placed.bottom) / 2 - lensHeight / 2 + 32;
-    for (std::int32_t r = 0; r < lensHeight; ++r) {
-        for (std::int32_t c = 0; c < lensWidth; ++c) {
-            expected.data[static_cast<std::size_t>(top + lensHeight - 1 - r) * 64 + left + c] =
-                picture[static_cast<std::size_t>(r) * lensWidth + c];
+TEST_P(Lens, LensPictureLiesOverItsPlace)
+{
+    const LensCase& c = GetParam();
+    const TestImage image = Gradient(64, 48, c.channels, 17);
+    std::string input = File("lens.pgm");
+    if (c.planar) {
+        DicomSpec spec;
+        spec.rows = image.height;
+        spec.columns = image.width;
+        spec.samplesPerPixel = 3;
+        spec.photometric = "RGB";
+        spec.planarConfiguration = 1;
+        for (int k = 0; k < 3; ++k) {
+            for (std::size_t p = 0; p < image.samples.size() / 3; ++p) {
+                spec.bytes.push_back(image.samples[p * 3 + k]);
+            }
         }
+        input = File("lens.dcm");
+        ASSERT_TRUE(WriteDicom(input, spec));
+    } else {
+        WriteBytes(input, c.channels == 3 ? "P6 64 48 255\n" : "P5 64 48 255\n", image.samples);
     }
 
-    const Png actual = Display(File("lens.pgm"), {"--lens", "20,24,44,40", "--lens-factor", "2"});
+    Library library(*c.clsid);
+    const std::vector<unsigned char> source = BottomUp(image, c.planar);
+    const Picture zoomed = ZoomInto(library.zoom, source, 64, 48, 64, 48, 1.0, c.channels, c.planar);
+    Png expected = Canvas(zoomed, 64, 48, c.channels);
+
+    // The lens over image pixels 20..43 x 18..33, relative to the image centre.
+    library.magnifier->Initialize(c.channels, 48, 64, 7, 0, 1.0, 1.0, 128.0, 256.0, 1.0f, 0.0f);
+    const RECT lens{20 - 32, 18 - 24, 44 - 32, 34 - 24};
+    RECT placed{};
+    ASSERT_TRUE(library.magnifier->PlaceLens(lens, &placed));
+    Picture picture;
+    picture.channels = c.channels;
+    picture.planar = c.planar;
+    picture.bytes.resize(24 * 16 * c.channels);
+    const std::int32_t produced =
+        library.magnifier->MagnifyWithWindow(source.data(), lens, picture.bytes.data(), 2.0, 128, 256);
+    ASSERT_NE(produced, 0);
+    const std::int32_t width = produced & 0xFFFF;
+    const std::int32_t height = produced >> 16;
+    picture.bytes.resize(static_cast<std::size_t>(width) * height * c.channels);
+    // Centred on the lens.
+    picture.rect.left = (placed.left + placed.right) / 2 - width / 2;
+    picture.rect.top = (placed.top + placed.bottom) / 2 - height / 2;
+    picture.rect.right = picture.rect.left + width;
+    picture.rect.bottom = picture.rect.top + height;
+    DrawOnto(expected, picture);
+
+    const Png actual = Display(input, {"--lens", "20,18,44,34", "--lens-factor", "2"});
     ExpectSame(actual, expected);
-    EXPECT_NE(actual.data, Canvas(zoomed, 64, 64, 1).data) << "the lens left no trace";
+    EXPECT_NE(actual.data, Canvas(zoomed, 64, 48, c.channels).data) << "the lens left no trace";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Lens,
+                         ::testing::Values(LensCase{"Pgm8", 1, false, &ZYP_image::CLSID_ZYP8bit},
+                                           LensCase{"Ppm", 3, false, &ZYP_image::CLSID_ZYP24bit},
+                                           LensCase{"PlanarDicom", 3, true, &ZYP_image::CLSID_ZYP8bitThreeChannels}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DisplayEndToEnd, ChosenFrameAndRleCompressionGiveThatFrame)
+{
+    // Three distinct frames; frame 2 alone, plain and RLE compressed, must show the same.
+    DicomSpec frames;
+    frames.rows = 24;
+    frames.columns = 20;
+    frames.frames = 3;
+    DicomSpec second = frames;
+    second.frames = 1;
+    for (int f = 0; f < 3; ++f) {
+        const TestImage image = Gradient(20, 24, 1, 40u * f);
+        frames.bytes.insert(frames.bytes.end(), image.samples.begin(), image.samples.end());
+        if (f == 1) {
+            second.bytes = image.samples;
+        }
+    }
+    ASSERT_TRUE(WriteDicom(File("frames.dcm"), frames));
+    DicomSpec compressed = second;
+    compressed.rle = true;
+    ASSERT_TRUE(WriteDicom(File("second.dcm"), second));
+    ASSERT_TRUE(WriteDicom(File("second-rle.dcm"), compressed));
+    {
+        std::ifstream in(File("second-rle.dcm"), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_NE(bytes.find("1.2.840.10008.1.2.5"), std::string::npos) << "not written as RLE Lossless";
+    }
+
+    const Png chosen = Display(File("frames.dcm"), {"--frame", "2"});
+    ExpectSame(chosen, Display(File("second.dcm"), {}));
+    ExpectSame(Display(File("second-rle.dcm"), {}), chosen);
+    EXPECT_NE(Display(File("frames.dcm"), {"--frame", "1"}).data, chosen.data);
 }
 
 TEST_F(DisplayEndToEnd, PpmZoomedDownToItsOwnDisplay)
