@@ -129,6 +129,8 @@ const BadCase kBadCases[] = {
          return Args{"--library", (f / "fake.so").string()};
      },
      4, "cannot load the library"},
+    {"OutputFolderMissing",
+     [](Folder f) { return Args{"-o", (f / "missing" / "out.png").string()}; }, 6, "cannot write PNG"},
     {"RotateOtherAngle", [](Folder) { return Args{"--rotate", "45"}; }, 2, "--rotate takes 90 or 270"},
     {"ZoomNotANumber", [](Folder) { return Args{"--zoom", "big"}; }, 2, "--zoom: \"big\" is not a number"},
     {"ZoomNegative", [](Folder) { return Args{"--zoom", "-2"}; }, 2, "the factor must be above 0"},

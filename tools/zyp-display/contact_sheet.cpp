@@ -129,7 +129,9 @@ Raster BuildContactSheet(const Component& component, const SourceImage& image, c
         ContactSheetTileOrigin(static_cast<int>(i), &x, &y);
         PipelineReport report;
         const Raster picture = RunPipeline(component, image, tiles[i].settings, &report);
-        Label(sheet, tiles[i].label, x, y - kLabelHeight + 2, kLabelScale, kLabelColour);
+        std::string label = tiles[i].label;
+        label.resize(std::min<std::size_t>(label.size(), (kTile + 1) / (kGlyphAdvance * kLabelScale)));
+        Label(sheet, label, x, y - kLabelHeight + 2, kLabelScale, kLabelColour);
         PasteRaster(sheet, picture, x, y);
         if (report.lensShown) {
             Frame(sheet, x + report.lensX - 1, y + report.lensY - 1, report.lensWidth + 2, report.lensHeight + 2,
