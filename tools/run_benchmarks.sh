@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds and runs every benchmark single-threaded, with OpenCV's same work beside
+# ours when OpenCV is present (installed here when missing and run as root).
+#   tools/run_benchmarks.sh [extra Google Benchmark flags]
+# Not a test: nothing here asserts on time.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$root/build-bench"
+
+bash "$root/tools/install_packages.sh"
+if ! dpkg-query -W -f='${Status}' libopencv-dev 2>/dev/null | grep -q "install ok installed"; then
+  if [[ "$(id -u)" == 0 ]]; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends libopencv-dev \
+      || { apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends libopencv-dev; }
+  else
+    echo "libopencv-dev missing: benchmarks run without the OpenCV rows" >&2
+  fi
+fi
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZYP_BUILD_TESTS=OFF
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)"
+for bench in "$build"/bench/*_bench; do
+  echo "== $(basename "$bench")"
+  "$bench" --benchmark_min_time=0.2 "$@"
+done
