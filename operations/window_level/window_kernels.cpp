@@ -142,7 +142,7 @@ BytePlan PlanBytes(const WindowMapping& window)
     return plan;
 }
 
-WordPlan PlanWords(const WindowMapping& window)
+WordPlan PlanWords(const WindowMapping& window, bool signedSamples)
 {
     WordPlan plan;
     // Outside these bounds every sample lies wholly below or far above the window.
@@ -151,6 +151,31 @@ WordPlan PlanWords(const WindowMapping& window)
     const std::int64_t low = window.low < lowest ? lowest : (window.low > highest ? highest : window.low);
     plan.low = static_cast<std::int32_t>(low);
     plan.scale = std::ldexp(static_cast<float>(window.mult), -window.shift);
+
+    plan.shift = window.shift;
+    plan.mult = static_cast<std::uint16_t>(window.mult);
+    plan.bias = signedSamples ? 0x8000 : 0;
+    // The smallest even D with (D * mult) >> shift >= 255; beyond 65534 no sample reaches it.
+    std::int64_t cap = 65534;
+    if (window.mult > 0) {
+        const std::int64_t top = std::int64_t{255} << window.shift;
+        const std::int64_t sat = (top + window.mult - 1) / window.mult;
+        const std::int64_t even = sat + (sat & 1);
+        if (even < cap) cap = even;
+    } else {
+        cap = 0;
+    }
+    plan.cap = static_cast<std::uint16_t>(cap);
+    const std::int64_t biasedLow = window.low + plan.bias;
+    if (biasedLow >= 0) {
+        plan.sub = static_cast<std::uint16_t>(biasedLow < 65535 ? biasedLow : 65535);
+        plan.narrow = true;
+    } else if (cap < 65534 || window.mult == 0) {
+        // A saturated sum is at least the cap, as the exact one is.
+        const std::int64_t lift = -biasedLow;
+        plan.add = static_cast<std::uint16_t>(lift < cap ? lift : cap);
+        plan.narrow = true;
+    }
     return plan;
 }
 

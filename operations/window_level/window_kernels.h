@@ -82,14 +82,28 @@ struct BytePlan {
 };
 BytePlan PlanBytes(const WindowMapping& window);
 
-// Constants of the packed 16-bit mapping: d = max(x - low, 0) with its lowest bit
-// cleared in 32-bit lanes, d * scale in single precision (scale = mult / 2^shift,
-// exact below 2^24, and far above 255 otherwise), truncated and saturated.
+// Constants of the packed 16-bit mapping. Samples become unsigned by a bias
+// (signed ones are flipped by 0x8000, and the bound with them).
+// Narrow form, in 16-bit lanes: D = ((x' +sat add) -sat sub) with its lowest bit
+// cleared, capped at cap, the smallest even D that reaches 255; then
+// (D * mult) >> shift from the high and low product halves, saturated to a byte.
+// It is exact whenever the cap is below 65535 or the biased bound is not
+// negative; otherwise the wide form is used.
+// Wide form, in 32-bit lanes: D = max(x - low, 0) with its lowest bit cleared,
+// D * scale in single precision (scale = mult / 2^shift: exact below 2^24 and
+// far above 255 otherwise), truncated and saturated.
 struct WordPlan {
+    bool narrow = false;
+    std::uint16_t bias = 0;
+    std::uint16_t add = 0;
+    std::uint16_t sub = 0;
+    std::uint16_t cap = 0;
+    std::uint16_t mult = 0;
+    int shift = 0;
     std::int32_t low = 0;  // windowLow clamped so that x - low cannot overflow
     float scale = 0.0f;
 };
-WordPlan PlanWords(const WindowMapping& window);
+WordPlan PlanWords(const WindowMapping& window, bool signedSamples);
 
 // The samples from index start on, mapped the plain way (bulk rule below bulkEnd).
 void FinishBytes(const unsigned char* source, unsigned char* destination, std::size_t start, std::size_t n,

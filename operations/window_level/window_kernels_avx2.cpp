@@ -45,32 +45,57 @@ void MapWordsAvx2(const unsigned char* source, unsigned char* destination, std::
                   const WindowMapping& window)
 {
     const std::size_t bulkEnd = n - n % kWordBulkUnit;
-    const detail::WordPlan plan = detail::PlanWords(window);
-    const __m256i low = _mm256_set1_epi32(plan.low);
-    const __m256 scale = _mm256_set1_ps(plan.scale);
-    const __m256 ceiling = _mm256_set1_ps(255.0f);
-    const __m256i evenMask = _mm256_set1_epi32(-2);
-    const auto widen = [signedSamples](__m128i v) {
-        return signedSamples ? _mm256_cvtepi16_epi32(v) : _mm256_cvtepu16_epi32(v);
-    };
-    const auto map = [&](__m256i x) {
-        __m256i d = _mm256_sub_epi32(x, low);
-        d = _mm256_and_si256(d, _mm256_cmpgt_epi32(d, _mm256_setzero_si256()));
-        d = _mm256_and_si256(d, evenMask);
-        const __m256 f = _mm256_min_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(d), scale), ceiling);
-        return _mm256_cvttps_epi32(f);
-    };
+    const detail::WordPlan plan = detail::PlanWords(window, signedSamples);
     std::size_t k = 0;
     // Each block is loaded whole before its (shorter) output is stored, so the
     // destination may be the source buffer itself.
-    for (; k + 16 <= bulkEnd; k += 16) {
-        const __m256i v = Load(source + 2 * k);
-        const __m256i lo = map(widen(_mm256_castsi256_si128(v)));
-        const __m256i hi = map(widen(_mm256_extracti128_si256(v, 1)));
-        const __m256i words = InOrder(_mm256_packs_epi32(lo, hi));
-        const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + k), bytes);
+    if (plan.narrow) {
+        const __m256i bias = _mm256_set1_epi16(static_cast<short>(plan.bias));
+        const __m256i add = _mm256_set1_epi16(static_cast<short>(plan.add));
+        const __m256i sub = _mm256_set1_epi16(static_cast<short>(plan.sub));
+        const __m256i cap = _mm256_set1_epi16(static_cast<short>(plan.cap));
+        const __m256i mult = _mm256_set1_epi16(static_cast<short>(plan.mult));
+        const __m256i even = _mm256_set1_epi16(static_cast<short>(0xFFFE));
+        const __m128i shift = _mm_cvtsi32_si128(plan.shift);
+        const __m128i back = _mm_cvtsi32_si128(16 - plan.shift);
+        const auto map = [&](__m256i v) {
+            __m256i d = _mm256_subs_epu16(_mm256_adds_epu16(_mm256_xor_si256(v, bias), add), sub);
+            d = _mm256_min_epu16(_mm256_and_si256(d, even), cap);
+            const __m256i lo = _mm256_mullo_epi16(d, mult);
+            const __m256i hi = _mm256_mulhi_epu16(d, mult);
+            return _mm256_or_si256(_mm256_srl_epi16(lo, shift), _mm256_sll_epi16(hi, back));
+        };
+        for (; k + 32 <= bulkEnd; k += 32) {
+            const __m256i a = map(Load(source + 2 * k));
+            const __m256i b = map(Load(source + 2 * k + 32));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + k), InOrder(_mm256_packus_epi16(a, b)));
+        }
+    } else {
+        const __m256i low = _mm256_set1_epi32(plan.low);
+        const __m256 scale = _mm256_set1_ps(plan.scale);
+        const __m256 ceiling = _mm256_set1_ps(255.0f);
+        const __m256i evenMask = _mm256_set1_epi32(-2);
+        const auto widen = [signedSamples](__m128i v) {
+            return signedSamples ? _mm256_cvtepi16_epi32(v) : _mm256_cvtepu16_epi32(v);
+        };
+        const auto map = [&](__m256i x) {
+            __m256i d = _mm256_sub_epi32(x, low);
+            d = _mm256_and_si256(d, _mm256_cmpgt_epi32(d, _mm256_setzero_si256()));
+            d = _mm256_and_si256(d, evenMask);
+            const __m256 f = _mm256_min_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(d), scale), ceiling);
+            return _mm256_cvttps_epi32(f);
+        };
+        for (; k + 16 <= bulkEnd; k += 16) {
+            const __m256i v = Load(source + 2 * k);
+            const __m256i lo = map(widen(_mm256_castsi256_si128(v)));
+            const __m256i hi = map(widen(_mm256_extracti128_si256(v, 1)));
+            const __m256i words = InOrder(_mm256_packs_epi32(lo, hi));
+            const __m128i bytes =
+                _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + k), bytes);
+        }
     }
+    // k is a multiple of the bulk unit, so the rest splits into bulk and tail as the whole does.
     MapWordsSse2(source + 2 * k, destination + k, n - k, signedSamples, window);
 }
 

@@ -55,6 +55,33 @@ struct WordLanes {
     __m128 scale, ceiling;
 };
 
+struct NarrowWordLanes {
+    explicit NarrowWordLanes(const detail::WordPlan& plan)
+        : bias(_mm_set1_epi16(static_cast<short>(plan.bias))),
+          add(_mm_set1_epi16(static_cast<short>(plan.add))),
+          sub(_mm_set1_epi16(static_cast<short>(plan.sub))),
+          cap(_mm_set1_epi16(static_cast<short>(plan.cap))),
+          mult(_mm_set1_epi16(static_cast<short>(plan.mult))),
+          even(_mm_set1_epi16(static_cast<short>(0xFFFE))),
+          shift(_mm_cvtsi32_si128(plan.shift)),
+          back(_mm_cvtsi32_si128(16 - plan.shift))
+    {
+    }
+
+    // Eight samples in 16-bit lanes; the result fits a byte after saturation.
+    __m128i Map(__m128i v) const
+    {
+        __m128i d = _mm_subs_epu16(_mm_adds_epu16(_mm_xor_si128(v, bias), add), sub);
+        d = _mm_and_si128(d, even);
+        d = _mm_sub_epi16(d, _mm_subs_epu16(d, cap));  // min(d, cap)
+        const __m128i lo = _mm_mullo_epi16(d, mult);
+        const __m128i hi = _mm_mulhi_epu16(d, mult);
+        return _mm_or_si128(_mm_srl_epi16(lo, shift), _mm_sll_epi16(hi, back));
+    }
+
+    __m128i bias, add, sub, cap, mult, even, shift, back;
+};
+
 __m128i WidenLow(__m128i v, bool signedSamples)
 {
     return signedSamples ? _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16) : _mm_unpacklo_epi16(v, _mm_setzero_si128());
@@ -92,22 +119,42 @@ void MapWordsSse2(const unsigned char* source, unsigned char* destination, std::
                   const WindowMapping& window)
 {
     const std::size_t bulkEnd = n - n % kWordBulkUnit;
-    const WordLanes lanes(detail::PlanWords(window));
+    const detail::WordPlan plan = detail::PlanWords(window, signedSamples);
     std::size_t k = 0;
     // Each block is loaded whole before its (shorter) output is stored, so the
     // destination may be the source buffer itself.
-    for (; k + 8 <= bulkEnd; k += 8) {
-        const __m128i v = Load(source + 2 * k);
-        const __m128i r = _mm_packs_epi32(lanes.Map(WidenLow(v, signedSamples)), lanes.Map(WidenHigh(v, signedSamples)));
-        Store8(destination + k, _mm_packus_epi16(r, r));
-    }
-    if (k + 4 <= bulkEnd) {
-        const __m128i v = Load8(source + 2 * k);
-        const __m128i r = lanes.Map(WidenLow(v, signedSamples));
-        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(r, r), r);
-        const std::int32_t four = _mm_cvtsi128_si32(bytes);
-        std::memcpy(destination + k, &four, 4);
-        k += 4;
+    if (plan.narrow) {
+        const NarrowWordLanes lanes(plan);
+        for (; k + 16 <= bulkEnd; k += 16) {
+            const __m128i a = lanes.Map(Load(source + 2 * k));
+            const __m128i b = lanes.Map(Load(source + 2 * k + 16));
+            Store(destination + k, _mm_packus_epi16(a, b));
+        }
+        if (k + 8 <= bulkEnd) {
+            const __m128i a = lanes.Map(Load(source + 2 * k));
+            Store8(destination + k, _mm_packus_epi16(a, a));
+            k += 8;
+        }
+        if (k + 4 <= bulkEnd) {
+            const __m128i a = lanes.Map(Load8(source + 2 * k));
+            const std::int32_t four = _mm_cvtsi128_si32(_mm_packus_epi16(a, a));
+            std::memcpy(destination + k, &four, 4);
+            k += 4;
+        }
+    } else {
+        const WordLanes lanes(plan);
+        for (; k + 8 <= bulkEnd; k += 8) {
+            const __m128i v = Load(source + 2 * k);
+            const __m128i r =
+                _mm_packs_epi32(lanes.Map(WidenLow(v, signedSamples)), lanes.Map(WidenHigh(v, signedSamples)));
+            Store8(destination + k, _mm_packus_epi16(r, r));
+        }
+        if (k + 4 <= bulkEnd) {
+            const __m128i r = lanes.Map(WidenLow(Load8(source + 2 * k), signedSamples));
+            const std::int32_t four = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(r, r), r));
+            std::memcpy(destination + k, &four, 4);
+            k += 4;
+        }
     }
     detail::FinishWords(source, destination, k, n, signedSamples, window);
 }

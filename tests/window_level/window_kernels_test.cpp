@@ -82,6 +82,9 @@ std::vector<std::pair<std::int32_t, std::int32_t>> Windows(unsigned seed, bool w
         {0, 4177920},   {0, 4177921},      {INT32_MIN, INT32_MAX}, {INT32_MAX, INT32_MIN},
         {INT32_MIN, INT32_MIN + 5},        {INT32_MAX - 5, INT32_MAX},  {-32768, 32767},
         {0, 65535},     {65535, 65536},    {70000, 80000},   {-32769, -32768}, {5, 5},
+        // Bounds below the samples with spans around 2^16, where the 16-bit lanes end.
+        {-1, 65534},    {-1, 65535},       {-1, 65536},      {-100, 70000},    {-32769, 32766},
+        {-32868, 40000}, {-70000, 70000},  {-3, 130000},
     };
     std::mt19937 engine(seed);
     const int range = words ? 70000 : 300;
