@@ -12,7 +12,7 @@ std::int32_t TgbWindowCenterWidth8bit::ApplyWindow(const unsigned char* source, 
 {
     PlaceWindow(center, widthRequested);
     const std::int32_t n = SampleCount();
-    if (n == 0 || destinationSize < GetOutputSize()) return 0;
+    if (n == 0 || destinationSize < GetOutputSize() || source == nullptr || destination == nullptr) return 0;
     return Map(source, destination, n);
 }
 
@@ -20,7 +20,7 @@ std::int32_t TgbWindowCenterWidth8bit::ApplyAutoWindow(const unsigned char* sour
                                                        unsigned char* destination)
 {
     const std::int32_t n = SampleCount();
-    if (n == 0 || destinationSize < GetOutputSize()) return 0;
+    if (n == 0 || destinationSize < GetOutputSize() || source == nullptr || destination == nullptr) return 0;
     std::int32_t minimum = 0;
     std::int32_t maximum = 0;
     window_kernels::RangeOfBytes(source, static_cast<std::size_t>(n), &minimum, &maximum);
@@ -74,7 +74,7 @@ std::int32_t TgbWindowCenterWidth16bit::ApplyWindow(const unsigned char* source,
 {
     PlaceWindow(center, widthRequested);
     const std::int32_t n = SampleCount();
-    if (n == 0 || destinationSize < GetOutputSize()) return 0;
+    if (n == 0 || destinationSize < GetOutputSize() || source == nullptr || destination == nullptr) return 0;
     return Map(source, destination, n);
 }
 
@@ -82,7 +82,7 @@ std::int32_t TgbWindowCenterWidth16bit::ApplyAutoWindow(const unsigned char* sou
                                                         unsigned char* destination)
 {
     const std::int32_t n = SampleCount();
-    if (n == 0 || destinationSize < GetOutputSize()) return 0;
+    if (n == 0 || destinationSize < GetOutputSize() || source == nullptr || destination == nullptr) return 0;
     std::int32_t minimum = 0;
     std::int32_t maximum = 0;
     window_kernels::RangeOfWords(source, static_cast<std::size_t>(n), SignedRange(), &minimum, &maximum);

@@ -285,6 +285,10 @@ TEST(WindowLevel, TooSmallDestinationGetsNothing)
         EXPECT_EQ(level.GetWindowCenter(), 1000.0);
         EXPECT_EQ(out.Contents(), std::vector<unsigned char>(static_cast<std::size_t>(size), 0x11));
         EXPECT_TRUE(out.GuardsIntact());
+        // Missing buffers are refused the same way.
+        EXPECT_EQ(level.ApplyWindow(nullptr, size, out.data(), 128, 256), 0);
+        EXPECT_EQ(level.ApplyAutoWindow(source.data(), size, nullptr), 0);
+        EXPECT_EQ(out.Contents(), std::vector<unsigned char>(static_cast<std::size_t>(size), 0x11));
         EXPECT_EQ(level.ApplyWindow(source.data(), size, out.data(), 128, 256), format == 1 ? 2 * size : size);
         EXPECT_STREQ(level.GetErrorText(), "");
     }
