@@ -89,85 +89,73 @@ protected:
     unsigned char* buffer = nullptr;
 };
 
-class TgbMagnifier8bit : public TgbMagnifierBasis {
+// The sub-objects and entry points that every format shares: a zoom object and
+// a window-level object of the format, windowing and stretching with the same one.
+template <class Zoom, class WindowLevel>
+class TgbMagnifierWith : public TgbMagnifierBasis {
 public:
-    TgbMagnifier8bit();
-    ~TgbMagnifier8bit() override;
-    std::int32_t Magnify(const unsigned char* source, RECT lens, unsigned char* destination, double factor,
-                         bool autoWindow) override;
-    std::int32_t MagnifyWithWindow(const unsigned char* source, RECT lens, unsigned char* destination,
-                                   double factor, double windowCenter, double windowWidth) override;
+    std::int32_t Magnify(const unsigned char* source, RECT region, unsigned char* destination, double factor,
+                         bool autoWindow) override
+    {
+        return Magnification(source, region, destination, factor, windowCenter, windowWidth, autoWindow);
+    }
+    std::int32_t MagnifyWithWindow(const unsigned char* source, RECT region, unsigned char* destination,
+                                   double factor, double center, double widthRequested) override
+    {
+        return Magnification(source, region, destination, factor, center, widthRequested, false);
+    }
 
 protected:
-    void WindowRegion(double center, double widthRequested, bool autoWindow) override;
-    iZOOM_OPERATION& ZoomObject() override { return *zoom; }
-    std::int32_t ExpectedSamplesPerPixel() const override { return 1; }
+    // Three-byte formats carry three samples a pixel from the start, so a
+    // magnification before Initialize gives the fill picture as the others do.
+    explicit TgbMagnifierWith(std::int32_t pixelBytes)
+        : TgbMagnifierBasis(pixelBytes), zoom(std::make_unique<Zoom>()), windowLevel(std::make_unique<WindowLevel>())
+    {
+        samplesPerPixel = ExpectedSamplesPerPixel();
+    }
 
-private:
-    std::unique_ptr<TgbZoom8bit> zoom;
-    std::unique_ptr<TgbWindowCenterWidth8bit> windowLevel;
+    void WindowRegion(double center, double widthRequested, bool autoWindow) override
+    {
+        WindowWith(*windowLevel, center, widthRequested, autoWindow ? windowLevel.get() : nullptr);
+    }
+    iZOOM_OPERATION& ZoomObject() override { return *zoom; }
+    std::int32_t ExpectedSamplesPerPixel() const override { return bytesPerPixel == 3 ? 3 : 1; }
+
+    std::unique_ptr<Zoom> zoom;
+    std::unique_ptr<WindowLevel> windowLevel;
 };
 
-class TgbMagnifier16bit : public TgbMagnifierBasis {
+class TgbMagnifier8bit : public TgbMagnifierWith<TgbZoom8bit, TgbWindowCenterWidth8bit> {
+public:
+    TgbMagnifier8bit() : TgbMagnifierWith(1) {}
+};
+
+class TgbMagnifier16bit : public TgbMagnifierWith<TgbZoom16bit, TgbWindowCenterWidth16bit> {
 public:
     TgbMagnifier16bit();
-    ~TgbMagnifier16bit() override;
-    std::int32_t Magnify(const unsigned char* source, RECT lens, unsigned char* destination, double factor,
-                         bool autoWindow) override;
-    std::int32_t MagnifyWithWindow(const unsigned char* source, RECT lens, unsigned char* destination,
-                                   double factor, double windowCenter, double windowWidth) override;
 
 protected:
+    // Windows the 16-bit samples; the automatic stretch works on the windowed bytes.
     void WindowRegion(double center, double widthRequested, bool autoWindow) override;
-    iZOOM_OPERATION& ZoomObject() override { return *zoom; }
-    std::int32_t ExpectedSamplesPerPixel() const override { return 1; }
 
 private:
-    std::unique_ptr<TgbZoom16bit> zoom;
-    std::unique_ptr<TgbWindowCenterWidth16bit> windowLevel;
-    // The automatic stretch works on the windowed bytes.
     std::unique_ptr<TgbWindowCenterWidth8bit> autoWindowLevel;
 };
 
-class TgbMagnifier24bit : public TgbMagnifierBasis {
+class TgbMagnifier24bit : public TgbMagnifierWith<TgbZoom24bit, TgbWindowCenterWidth24bit> {
 public:
-    TgbMagnifier24bit();
-    ~TgbMagnifier24bit() override;
-    std::int32_t Magnify(const unsigned char* source, RECT lens, unsigned char* destination, double factor,
-                         bool autoWindow) override;
-    std::int32_t MagnifyWithWindow(const unsigned char* source, RECT lens, unsigned char* destination,
-                                   double factor, double windowCenter, double windowWidth) override;
-
-protected:
-    void WindowRegion(double center, double widthRequested, bool autoWindow) override;
-    iZOOM_OPERATION& ZoomObject() override { return *zoom; }
-    std::int32_t ExpectedSamplesPerPixel() const override { return 3; }
-
-private:
-    std::unique_ptr<TgbZoom24bit> zoom;
-    std::unique_ptr<TgbWindowCenterWidth24bit> windowLevel;
+    TgbMagnifier24bit() : TgbMagnifierWith(3) {}
 };
 
-class TgbMagnifierThreeChannels : public TgbMagnifierBasis {
+class TgbMagnifierThreeChannels
+    : public TgbMagnifierWith<TgbZoom8bitThreeChannels, TgbWindowCenterWidthThreeChannels> {
 public:
-    TgbMagnifierThreeChannels();
-    ~TgbMagnifierThreeChannels() override;
-    std::int32_t Magnify(const unsigned char* source, RECT lens, unsigned char* destination, double factor,
-                         bool autoWindow) override;
-    std::int32_t MagnifyWithWindow(const unsigned char* source, RECT lens, unsigned char* destination,
-                                   double factor, double windowCenter, double windowWidth) override;
+    TgbMagnifierThreeChannels() : TgbMagnifierWith(3) {}
     // Copies each of the three planes of the clip.
     void CopyRegion(const unsigned char* source) override;
 
 protected:
-    void WindowRegion(double center, double widthRequested, bool autoWindow) override;
     void FillRegion() override;
-    iZOOM_OPERATION& ZoomObject() override { return *zoom; }
-    std::int32_t ExpectedSamplesPerPixel() const override { return 3; }
-
-private:
-    std::unique_ptr<TgbZoom8bitThreeChannels> zoom;
-    std::unique_ptr<TgbWindowCenterWidthThreeChannels> windowLevel;
 };
 
 namespace magnifier_detail {

@@ -6,56 +6,9 @@
 
 namespace ZYP_image {
 
-// 8bit
-
-TgbMagnifier8bit::TgbMagnifier8bit()
-    : TgbMagnifierBasis(1), zoom(std::make_unique<TgbZoom8bit>()),
-      windowLevel(std::make_unique<TgbWindowCenterWidth8bit>())
-{
-}
-
-TgbMagnifier8bit::~TgbMagnifier8bit() = default;
-
-std::int32_t TgbMagnifier8bit::Magnify(const unsigned char* source, RECT region, unsigned char* destination,
-                                       double factor, bool autoWindow)
-{
-    return Magnification(source, region, destination, factor, windowCenter, windowWidth, autoWindow);
-}
-
-std::int32_t TgbMagnifier8bit::MagnifyWithWindow(const unsigned char* source, RECT region,
-                                                 unsigned char* destination, double factor, double center,
-                                                 double widthRequested)
-{
-    return Magnification(source, region, destination, factor, center, widthRequested, false);
-}
-
-void TgbMagnifier8bit::WindowRegion(double center, double widthRequested, bool autoWindow)
-{
-    WindowWith(*windowLevel, center, widthRequested, autoWindow ? windowLevel.get() : nullptr);
-}
-
-// 16bit
-
 TgbMagnifier16bit::TgbMagnifier16bit()
-    : TgbMagnifierBasis(2), zoom(std::make_unique<TgbZoom16bit>()),
-      windowLevel(std::make_unique<TgbWindowCenterWidth16bit>()),
-      autoWindowLevel(std::make_unique<TgbWindowCenterWidth8bit>())
+    : TgbMagnifierWith(2), autoWindowLevel(std::make_unique<TgbWindowCenterWidth8bit>())
 {
-}
-
-TgbMagnifier16bit::~TgbMagnifier16bit() = default;
-
-std::int32_t TgbMagnifier16bit::Magnify(const unsigned char* source, RECT region, unsigned char* destination,
-                                        double factor, bool autoWindow)
-{
-    return Magnification(source, region, destination, factor, windowCenter, windowWidth, autoWindow);
-}
-
-std::int32_t TgbMagnifier16bit::MagnifyWithWindow(const unsigned char* source, RECT region,
-                                                  unsigned char* destination, double factor, double center,
-                                                  double widthRequested)
-{
-    return Magnification(source, region, destination, factor, center, widthRequested, false);
 }
 
 void TgbMagnifier16bit::WindowRegion(double center, double widthRequested, bool autoWindow)
@@ -67,68 +20,6 @@ void TgbMagnifier16bit::WindowRegion(double center, double widthRequested, bool 
     const std::int32_t rows = ClipHeight();
     autoWindowLevel->Initialize(1, rows, columns, 0, 7, 1.0f, 0.0f);
     autoWindowLevel->ApplyAutoWindow(buffer, columns * rows, buffer);
-}
-
-// 24bit
-
-TgbMagnifier24bit::TgbMagnifier24bit()
-    : TgbMagnifierBasis(3), zoom(std::make_unique<TgbZoom24bit>()),
-      windowLevel(std::make_unique<TgbWindowCenterWidth24bit>())
-{
-    // Three samples a pixel from the start, so a magnification before Initialize
-    // gives the fill picture as for the one-sample formats.
-    samplesPerPixel = 3;
-}
-
-TgbMagnifier24bit::~TgbMagnifier24bit() = default;
-
-std::int32_t TgbMagnifier24bit::Magnify(const unsigned char* source, RECT region, unsigned char* destination,
-                                        double factor, bool autoWindow)
-{
-    return Magnification(source, region, destination, factor, windowCenter, windowWidth, autoWindow);
-}
-
-std::int32_t TgbMagnifier24bit::MagnifyWithWindow(const unsigned char* source, RECT region,
-                                                  unsigned char* destination, double factor, double center,
-                                                  double widthRequested)
-{
-    return Magnification(source, region, destination, factor, center, widthRequested, false);
-}
-
-void TgbMagnifier24bit::WindowRegion(double center, double widthRequested, bool autoWindow)
-{
-    WindowWith(*windowLevel, center, widthRequested, autoWindow ? windowLevel.get() : nullptr);
-}
-
-// ThreeChannels
-
-TgbMagnifierThreeChannels::TgbMagnifierThreeChannels()
-    : TgbMagnifierBasis(3), zoom(std::make_unique<TgbZoom8bitThreeChannels>()),
-      windowLevel(std::make_unique<TgbWindowCenterWidthThreeChannels>())
-{
-    // Three samples a pixel from the start, so a magnification before Initialize
-    // gives the fill picture as for the one-sample formats.
-    samplesPerPixel = 3;
-}
-
-TgbMagnifierThreeChannels::~TgbMagnifierThreeChannels() = default;
-
-std::int32_t TgbMagnifierThreeChannels::Magnify(const unsigned char* source, RECT region,
-                                                unsigned char* destination, double factor, bool autoWindow)
-{
-    return Magnification(source, region, destination, factor, windowCenter, windowWidth, autoWindow);
-}
-
-std::int32_t TgbMagnifierThreeChannels::MagnifyWithWindow(const unsigned char* source, RECT region,
-                                                          unsigned char* destination, double factor, double center,
-                                                          double widthRequested)
-{
-    return Magnification(source, region, destination, factor, center, widthRequested, false);
-}
-
-void TgbMagnifierThreeChannels::WindowRegion(double center, double widthRequested, bool autoWindow)
-{
-    WindowWith(*windowLevel, center, widthRequested, autoWindow ? windowLevel.get() : nullptr);
 }
 
 void TgbMagnifierThreeChannels::CopyRegion(const unsigned char* source)

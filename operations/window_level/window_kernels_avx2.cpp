@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include "operations/window_level/window_kernels.h"
+#include "operations/window_level/window_range_reduce.h"
 
 namespace ZYP_image::window_kernels {
 
@@ -113,18 +114,8 @@ void RangeOfBytesAvx2(const unsigned char* source, std::size_t n, std::int32_t* 
     const __m256i last = Load(source + n - 32);
     lo = _mm256_min_epu8(lo, last);
     hi = _mm256_max_epu8(hi, last);
-    __m128i l = _mm_min_epu8(_mm256_castsi256_si128(lo), _mm256_extracti128_si256(lo, 1));
-    __m128i h = _mm_max_epu8(_mm256_castsi256_si128(hi), _mm256_extracti128_si256(hi, 1));
-    l = _mm_min_epu8(l, _mm_srli_si128(l, 8));
-    l = _mm_min_epu8(l, _mm_srli_si128(l, 4));
-    l = _mm_min_epu8(l, _mm_srli_si128(l, 2));
-    l = _mm_min_epu8(l, _mm_srli_si128(l, 1));
-    h = _mm_max_epu8(h, _mm_srli_si128(h, 8));
-    h = _mm_max_epu8(h, _mm_srli_si128(h, 4));
-    h = _mm_max_epu8(h, _mm_srli_si128(h, 2));
-    h = _mm_max_epu8(h, _mm_srli_si128(h, 1));
-    *minimum = _mm_cvtsi128_si32(l) & 0xFF;
-    *maximum = _mm_cvtsi128_si32(h) & 0xFF;
+    FoldByteRange(_mm_min_epu8(_mm256_castsi256_si128(lo), _mm256_extracti128_si256(lo, 1)),
+                  _mm_max_epu8(_mm256_castsi256_si128(hi), _mm256_extracti128_si256(hi, 1)), minimum, maximum);
 }
 
 void RangeOfWordsAvx2(const unsigned char* source, std::size_t n, bool signedSamples, std::int32_t* minimum,
@@ -143,18 +134,9 @@ void RangeOfWordsAvx2(const unsigned char* source, std::size_t n, bool signedSam
     const __m256i last = prepare(Load(source + 2 * (n - 16)));
     lo = _mm256_min_epi16(lo, last);
     hi = _mm256_max_epi16(hi, last);
-    __m128i l = _mm_min_epi16(_mm256_castsi256_si128(lo), _mm256_extracti128_si256(lo, 1));
-    __m128i h = _mm_max_epi16(_mm256_castsi256_si128(hi), _mm256_extracti128_si256(hi, 1));
-    l = _mm_min_epi16(l, _mm_srli_si128(l, 8));
-    l = _mm_min_epi16(l, _mm_srli_si128(l, 4));
-    l = _mm_min_epi16(l, _mm_srli_si128(l, 2));
-    h = _mm_max_epi16(h, _mm_srli_si128(h, 8));
-    h = _mm_max_epi16(h, _mm_srli_si128(h, 4));
-    h = _mm_max_epi16(h, _mm_srli_si128(h, 2));
-    const std::int32_t a = static_cast<std::int16_t>(_mm_extract_epi16(l, 0));
-    const std::int32_t b = static_cast<std::int16_t>(_mm_extract_epi16(h, 0));
-    *minimum = signedSamples ? a : a * 2;
-    *maximum = signedSamples ? b : b * 2;
+    FoldWordRange(_mm_min_epi16(_mm256_castsi256_si128(lo), _mm256_extracti128_si256(lo, 1)),
+                  _mm_max_epi16(_mm256_castsi256_si128(hi), _mm256_extracti128_si256(hi, 1)), signedSamples, minimum,
+                  maximum);
 }
 
 }  // namespace ZYP_image::window_kernels

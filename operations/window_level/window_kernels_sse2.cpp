@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "operations/window_level/window_kernels.h"
+#include "operations/window_level/window_range_reduce.h"
 
 namespace ZYP_image::window_kernels {
 
@@ -173,16 +174,7 @@ void RangeOfBytesSse2(const unsigned char* source, std::size_t n, std::int32_t* 
     const __m128i last = Load(source + n - 16);
     lo = _mm_min_epu8(lo, last);
     hi = _mm_max_epu8(hi, last);
-    lo = _mm_min_epu8(lo, _mm_srli_si128(lo, 8));
-    lo = _mm_min_epu8(lo, _mm_srli_si128(lo, 4));
-    lo = _mm_min_epu8(lo, _mm_srli_si128(lo, 2));
-    lo = _mm_min_epu8(lo, _mm_srli_si128(lo, 1));
-    hi = _mm_max_epu8(hi, _mm_srli_si128(hi, 8));
-    hi = _mm_max_epu8(hi, _mm_srli_si128(hi, 4));
-    hi = _mm_max_epu8(hi, _mm_srli_si128(hi, 2));
-    hi = _mm_max_epu8(hi, _mm_srli_si128(hi, 1));
-    *minimum = _mm_cvtsi128_si32(lo) & 0xFF;
-    *maximum = _mm_cvtsi128_si32(hi) & 0xFF;
+    FoldByteRange(lo, hi, minimum, maximum);
 }
 
 void RangeOfWordsSse2(const unsigned char* source, std::size_t n, bool signedSamples, std::int32_t* minimum,
@@ -201,16 +193,7 @@ void RangeOfWordsSse2(const unsigned char* source, std::size_t n, bool signedSam
     const __m128i last = prepare(Load(source + 2 * (n - 8)));
     lo = _mm_min_epi16(lo, last);
     hi = _mm_max_epi16(hi, last);
-    lo = _mm_min_epi16(lo, _mm_srli_si128(lo, 8));
-    lo = _mm_min_epi16(lo, _mm_srli_si128(lo, 4));
-    lo = _mm_min_epi16(lo, _mm_srli_si128(lo, 2));
-    hi = _mm_max_epi16(hi, _mm_srli_si128(hi, 8));
-    hi = _mm_max_epi16(hi, _mm_srli_si128(hi, 4));
-    hi = _mm_max_epi16(hi, _mm_srli_si128(hi, 2));
-    const std::int32_t a = static_cast<std::int16_t>(_mm_extract_epi16(lo, 0));
-    const std::int32_t b = static_cast<std::int16_t>(_mm_extract_epi16(hi, 0));
-    *minimum = signedSamples ? a : a * 2;
-    *maximum = signedSamples ? b : b * 2;
+    FoldWordRange(lo, hi, signedSamples, minimum, maximum);
 }
 
 }  // namespace ZYP_image::window_kernels
