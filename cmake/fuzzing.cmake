@@ -1,0 +1,40 @@
+# libFuzzer targets in fuzz/, one per COM interface, built only with clang and
+# -DZYP_FUZZ=ON (tools/run_fuzzers.sh configures such a folder). The core
+# library is then compiled with coverage feedback, AddressSanitizer and
+# UndefinedBehaviorSanitizer, and each target links it statically and drives
+# it through DllGetClassObject like a host.
+option(ZYP_FUZZ "Build the libFuzzer targets in fuzz/ (clang only)" OFF)
+if(NOT ZYP_FUZZ)
+  return()
+endif()
+if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  message(FATAL_ERROR "ZYP_FUZZ=ON needs clang++ (libFuzzer); configure with -DCMAKE_CXX_COMPILER=clang++")
+endif()
+
+set(ZYP_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
+target_compile_options(zyp_core PRIVATE -fsanitize=fuzzer-no-link ${ZYP_FUZZ_SANITIZERS})
+target_link_options(zyp_core INTERFACE -fsanitize=address,undefined)
+# A sanitized shared library cannot be linked with -z defs; the fuzzers need none.
+if(TARGET ZYPDynamicOperations)
+  set_target_properties(ZYPDynamicOperations PROPERTIES EXCLUDE_FROM_ALL ON)
+endif()
+
+set(ZYP_FUZZ_DIR ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
+add_library(zyp_fuzz_support STATIC ${ZYP_FUZZ_DIR}/page_guarded_buffer.cpp)
+target_compile_options(zyp_fuzz_support PRIVATE ${ZYP_WARNINGS} ${ZYP_FUZZ_SANITIZERS})
+
+set(ZYP_FUZZERS zoom bicubic_zoom rotate window_level magnifier flip_vertical flip_horizontal)
+add_custom_target(fuzzers)
+foreach(name IN LISTS ZYP_FUZZERS)
+  add_executable(${name}_fuzzer ${ZYP_FUZZ_DIR}/${name}_fuzzer.cpp)
+  target_link_libraries(${name}_fuzzer PRIVATE zyp_fuzz_support zyp_core)
+  target_compile_options(${name}_fuzzer PRIVATE ${ZYP_WARNINGS} -fsanitize=fuzzer ${ZYP_FUZZ_SANITIZERS})
+  target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
+  add_dependencies(fuzzers ${name}_fuzzer)
+endforeach()
+
+# Writes the seed corpus: fuzz_seeds <folder> makes <folder>/<name>/ per target.
+add_executable(fuzz_seeds ${ZYP_FUZZ_DIR}/make_seeds.cpp)
+target_include_directories(fuzz_seeds PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/include)
+target_compile_options(fuzz_seeds PRIVATE ${ZYP_WARNINGS})
+add_dependencies(fuzzers fuzz_seeds)

@@ -1,0 +1,9 @@
+// IFlipVertical: any size, any return value, compared with a plain reversal.
+#include "flip_calls.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    zyp_fuzz::InputReader in(data, size);
+    zyp_fuzz::FlipCalls<ZYP_image::IFlipVertical, zyp_fuzz::VerticalReference>(in, ZYP_image::IID_IFlipVertical).Run();
+    return 0;
+}

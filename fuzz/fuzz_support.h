@@ -1,0 +1,183 @@
+// What every target shares: the check that ends a run as a finding, one
+// component object obtained the way a host gets it, source contents, and the
+// limits that keep one input quick.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "ZYPDynamicOperations.h"
+#include "call_codes.h"
+#include "input_format.h"
+#include "page_guarded_buffer.h"
+
+#define FUZZ_CHECK(condition)                                                               \
+    do {                                                                                    \
+        if (!(condition)) ::zyp_fuzz::Finding(__FILE__, __LINE__, #condition);              \
+    } while (false)
+
+namespace zyp_fuzz {
+
+using namespace ZYP_image;
+
+[[noreturn]] inline void Finding(const char* file, int line, const char* condition)
+{
+    std::fprintf(stderr, "finding at %s:%d: %s\n", file, line, condition);
+    std::abort();
+}
+
+// Largest source or destination a pixel call gets; larger ones skip the call.
+inline constexpr std::int64_t kMaxBufferBytes = std::int64_t{4} << 20;
+// Calls per input.
+inline constexpr int kMaxCalls = 48;
+
+inline constexpr const CLSID* kClasses[] = {&ZYP_image::CLSID_ZYP8bit, &ZYP_image::CLSID_ZYP16bit,
+                                            &ZYP_image::CLSID_ZYP24bit, &ZYP_image::CLSID_ZYP8bitThreeChannels};
+
+// One component of a class, held through one interface only, as a host holds it.
+template <class Interface>
+class ComObject {
+public:
+    ComObject(int format, bool createForInterface, const IID& iid) : format(format), direct(createForInterface), iid(iid)
+    {
+        FUZZ_CHECK(DllCanUnloadNow() == S_OK);
+        Create();
+    }
+    ~ComObject() { Drop(); }
+    ComObject(const ComObject&) = delete;
+    ComObject& operator=(const ComObject&) = delete;
+
+    Interface* operator->() const { return itf; }
+
+    void Recreate()
+    {
+        Drop();
+        Create();
+    }
+
+private:
+    void Create()
+    {
+        void* out = nullptr;
+        FUZZ_CHECK(DllGetClassObject(*kClasses[format], IID_IClassFactory, &out) == S_OK && out != nullptr);
+        IClassFactory* factory = static_cast<IClassFactory*>(out);
+        out = nullptr;
+        if (direct) {
+            FUZZ_CHECK(factory->CreateInstance(nullptr, iid, &out) == S_OK && out != nullptr);
+        } else {
+            FUZZ_CHECK(factory->CreateInstance(nullptr, IID_IUnknown, &out) == S_OK && out != nullptr);
+            IUnknown* unknown = static_cast<IUnknown*>(out);
+            out = nullptr;
+            FUZZ_CHECK(unknown->QueryInterface(iid, &out) == S_OK && out != nullptr);
+            FUZZ_CHECK(unknown->Release() == 1u);
+        }
+        FUZZ_CHECK(factory->Release() == 0u);
+        itf = static_cast<Interface*>(out);
+        FUZZ_CHECK(DllCanUnloadNow() == S_FALSE);
+    }
+
+    void Drop()
+    {
+        FUZZ_CHECK(itf->Release() == 0u);
+        itf = nullptr;
+        FUZZ_CHECK(DllCanUnloadNow() == S_OK);
+    }
+
+    int format;
+    bool direct;
+    const IID& iid;
+    Interface* itf = nullptr;
+};
+
+// Source contents chosen by one input byte (see call_codes.h).
+inline void FillImage(unsigned char* bytes, std::size_t size, std::uint8_t choice)
+{
+    if (choice >= 128) {
+        std::memset(bytes, 2 * (choice - 128), size);
+        return;
+    }
+    std::uint32_t state = 0x9E3779B9u ^ (choice * 0x01000193u);
+    for (std::size_t i = 0; i < size; ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        bytes[i] = static_cast<unsigned char>(state >> 24);
+    }
+}
+
+// A read-only source of exactly size bytes.
+class Source {
+public:
+    Source(std::size_t size, std::uint8_t choice) : buffer(size)
+    {
+        FillImage(buffer.data(), size, choice);
+        buffer.MakeReadOnly();
+    }
+    const unsigned char* data() { return buffer.data(); }
+
+private:
+    PageGuardedBuffer buffer;
+};
+
+// A destination of exactly size bytes, filled with a pattern remembered so
+// that a failed call can be shown to have left it as it was.
+class Destination {
+public:
+    explicit Destination(std::size_t size) : buffer(size), before(size)
+    {
+        FillImage(before.data(), size, 77);
+        if (size != 0) std::memcpy(buffer.data(), before.data(), size);
+    }
+    unsigned char* data() { return buffer.data(); }
+    std::size_t size() const { return buffer.size(); }
+    bool Unchanged() { return buffer.size() == 0 || std::memcmp(buffer.data(), before.data(), buffer.size()) == 0; }
+    bool CanaryIntact() const { return buffer.CanaryIntact(); }
+
+private:
+    PageGuardedBuffer buffer;
+    std::vector<unsigned char> before;
+};
+
+// Bytes of rows x columns x bytesPerPixel, 0 when either side is not positive
+// (such an image has no bytes), -1 when it would not fit a buffer of ours.
+inline std::int64_t ImageBytes(std::int64_t rows, std::int64_t columns, std::int64_t bytesPerPixel)
+{
+    if (rows <= 0 || columns <= 0) return 0;
+    if (rows > kMaxBufferBytes || columns > kMaxBufferBytes) return -1;
+    const std::int64_t bytes = rows * columns * bytesPerPixel;
+    return bytes > kMaxBufferBytes ? -1 : bytes;
+}
+
+// An error text is a short NUL-terminated string; families that store none
+// always give the empty one.
+inline void CheckErrorText(const char* text, bool mayStoreText)
+{
+    FUZZ_CHECK(text != nullptr);
+    FUZZ_CHECK(strnlen(text, 256) < 256);
+    if (!mayStoreText) {
+        FUZZ_CHECK(text[0] == '\0');
+        return;
+    }
+    FUZZ_CHECK(text[0] == '\0' || std::strcmp(text, "Initialization error") == 0 ||
+               std::strcmp(text, "Memory allocation error") == 0 ||
+               std::strcmp(text, "Destination buffer too small") == 0);
+}
+
+inline bool SameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// Equal as the callee sees them: NaN equals NaN, 0.0 differs from -0.0.
+inline bool SameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+inline constexpr RECT kUntouchedRect = {-123456789, 987654321, 55555, -77777};
+
+}  // namespace zyp_fuzz
