@@ -61,9 +61,10 @@ bool TgbRotateBasis::Geometry(double angle)
     if (outW < 16 || outH < 16) return false;
     // The reported rectangle and buffer size must be representable, or the caller
     // would size its destination from a wrapped number.
-    const std::int64_t bufferBytes = outW * ((outH + 3) / 4 * 4) * bytesPerPixel;
+    // Both sides are below 2^31, so only the pixel size could overflow 64 bits.
+    const std::int64_t bufferPixels = outW * ((outH + 3) / 4 * 4);
     if (!FitsInt32(newX + outW) || !FitsInt32(newY + outH) || !FitsInt32(newX) || !FitsInt32(newY) ||
-        bufferBytes > INT32_MAX)
+        bufferPixels > INT32_MAX / bytesPerPixel)
         return false;
     x = static_cast<std::int32_t>(newX);
     y = static_cast<std::int32_t>(newY);
