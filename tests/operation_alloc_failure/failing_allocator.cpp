@@ -1,0 +1,85 @@
+#include "failing_allocator.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+std::atomic<std::int64_t> asked{0};
+std::atomic<std::int64_t> failAt{0};
+std::atomic<std::int64_t> live{0};
+
+// Null when this allocation is the one to fail or memory is out.
+void* Allocate(std::size_t size, std::size_t alignment)
+{
+    const std::int64_t n = asked.fetch_add(1) + 1;
+    if (failAt.load() == n) return nullptr;
+    if (size == 0) size = 1;
+    void* p = alignment <= alignof(std::max_align_t)
+                  ? std::malloc(size)
+                  : std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+    if (p != nullptr) live.fetch_add(1);
+    return p;
+}
+
+void* AllocateOrThrow(std::size_t size, std::size_t alignment)
+{
+    void* p = Allocate(size, alignment);
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+}
+
+void Free(void* p)
+{
+    if (p == nullptr) return;
+    live.fetch_sub(1);
+    std::free(p);
+}
+
+constexpr std::size_t kPlain = alignof(std::max_align_t);
+
+}  // namespace
+
+namespace failing_allocator {
+
+void FailAllocation(std::int64_t k)
+{
+    failAt.store(k);
+    asked.store(0);
+}
+
+std::int64_t Allocations() { return asked.load(); }
+
+std::int64_t LiveBlocks() { return live.load(); }
+
+}  // namespace failing_allocator
+
+void* operator new(std::size_t size) { return AllocateOrThrow(size, kPlain); }
+void* operator new[](std::size_t size) { return AllocateOrThrow(size, kPlain); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size, kPlain); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size, kPlain); }
+void* operator new(std::size_t size, std::align_val_t a) { return AllocateOrThrow(size, static_cast<std::size_t>(a)); }
+void* operator new[](std::size_t size, std::align_val_t a) { return AllocateOrThrow(size, static_cast<std::size_t>(a)); }
+void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    return Allocate(size, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    return Allocate(size, static_cast<std::size_t>(a));
+}
+
+void operator delete(void* p) noexcept { Free(p); }
+void operator delete[](void* p) noexcept { Free(p); }
+void operator delete(void* p, std::size_t) noexcept { Free(p); }
+void operator delete[](void* p, std::size_t) noexcept { Free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { Free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { Free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { Free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { Free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { Free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { Free(p); }
