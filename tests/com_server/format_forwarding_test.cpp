@@ -85,7 +85,10 @@ void CompareFormat(const Format& f, std::int32_t* zoomBufferSize, std::int32_t* 
     {
         auto* com = Query<IRotate>(object, IID_IRotate);
         TgbRotate<N> direct;
-        EXPECT_EQ(com->Initialize(-5, -5, 80, 90, kHeight, kWidth), direct.Initialize(-5, -5, 80, 90, kHeight, kWidth));
+        // The rotate takes the source's size from the rectangle where it lies.
+        const RECT at = {-7, 3, -7 + kWidth, 3 + kHeight};
+        EXPECT_EQ(com->Initialize(at.left, at.top, at.right, at.bottom, kHeight, kWidth),
+                  direct.Initialize(at.left, at.top, at.right, at.bottom, kHeight, kWidth));
         const std::int32_t size = direct.GetBufferSize(270.0);
         ASSERT_GT(size, 0);
         EXPECT_EQ(com->GetBufferSize(270.0), size);

@@ -128,7 +128,8 @@ TEST_F(HostView, EachClassRunsOneOperationOfEachInterface)
 
         auto* rotate = Query<IRotate>(object, IID_IRotate);
         ASSERT_NE(rotate, nullptr);
-        EXPECT_TRUE(rotate->Initialize(-40, -40, 40, 40, side, side));
+        // The rectangle where the source lies gives the source's size.
+        EXPECT_TRUE(rotate->Initialize(-side / 2, -side / 2, side / 2, side / 2, side, side));
         const std::int32_t rotateSize = rotate->GetBufferSize(90.0);
         ASSERT_GT(rotateSize, 0);
         std::vector<unsigned char> rotated(static_cast<std::size_t>(rotateSize));
