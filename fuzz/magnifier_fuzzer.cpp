@@ -118,7 +118,8 @@ private:
         const std::uint8_t contents = in.Byte();
         const std::int64_t rw = static_cast<std::int64_t>(lens.right) - lens.left;
         const std::int64_t rh = static_cast<std::int64_t>(lens.bottom) - lens.top;
-        if (rw > 0 && rh > 0 && rw * rh > kMaxLensPixels && rw * rh <= kUnrepresentableLensPixels) return;
+        const __int128 lensPixels = static_cast<__int128>(rw) * rh;
+        if (rw > 0 && rh > 0 && lensPixels > kMaxLensPixels && lensPixels <= kUnrepresentableLensPixels) return;
         static constexpr std::int64_t kSourcePixelBytes[] = {1, 2, 3, 3};
         const std::int64_t sourceBytes = ImageBytes(height, width, kSourcePixelBytes[format]);
         const std::int64_t pictureBytes = PictureBytes(lens, displayScale, aspectRatio, format >= 2 ? 3 : 1);
