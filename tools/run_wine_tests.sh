@@ -71,8 +71,10 @@ fail() {
 run_wine() { timeout --kill-after=10 900 "$wine" "$@"; }
 
 echo "== Wine prefix"
-"$wineserver" -p  # one server for the whole run: every later start is quick
-run_wine wineboot --init >/dev/null 2>&1 || { echo "run_wine_tests: wineboot failed" >&2; exit 1; }
+# One server for the whole run, so every later start is quick. Neither it nor the
+# services wineboot starts may hold this script's output open.
+"$wineserver" -p </dev/null >/dev/null 2>&1
+run_wine wineboot --init </dev/null >/dev/null 2>&1 || { echo "run_wine_tests: wineboot failed" >&2; exit 1; }
 
 echo "== 1. unit tests under Wine"
 mapfile -t tests < <(find "$win_build/tests" -name 'test_*.exe' -type f | sort)
