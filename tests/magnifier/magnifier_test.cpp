@@ -62,9 +62,11 @@ std::vector<unsigned char> ModelLens(const std::vector<unsigned char>& image, st
 {
     const Layout& f = kLayouts[N];
     const std::int32_t w2 = columns / 2, h2 = rows / 2;
-    RECT clip{std::max(placed.left, -w2), std::max(placed.top, -h2), std::min(placed.right, columns - w2),
-              std::min(placed.bottom, rows - h2)};
-    const std::int32_t cw = std::max(0, clip.right - clip.left), ch = std::max(0, clip.bottom - clip.top);
+    // RECT's fields are LONG, which is not int32_t on every platform.
+    RECT clip{std::max<std::int32_t>(placed.left, -w2), std::max<std::int32_t>(placed.top, -h2),
+              std::min<std::int32_t>(placed.right, columns - w2), std::min<std::int32_t>(placed.bottom, rows - h2)};
+    const std::int32_t cw = std::max<std::int32_t>(0, clip.right - clip.left),
+                       ch = std::max<std::int32_t>(0, clip.bottom - clip.top);
     const std::int32_t planeBytes = f.planes == 3 ? 1 : f.sourceBytes;
     std::vector<unsigned char> packed(static_cast<std::size_t>(cw) * ch * f.sourceBytes + 1);
     std::size_t at = 0;

@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -17,9 +19,19 @@ void* Allocate(std::size_t size, std::size_t alignment)
     const std::int64_t n = asked.fetch_add(1) + 1;
     if (failAt.load() == n) return nullptr;
     if (size == 0) size = 1;
-    void* p = alignment <= alignof(std::max_align_t)
-                  ? std::malloc(size)
-                  : std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+    void* p = nullptr;
+    if (alignment <= alignof(std::max_align_t)) {
+        p = std::malloc(size);
+    } else {
+        // Not aligned_alloc, which the Windows C runtime lacks: the address malloc
+        // gave is kept just below the aligned one.
+        void* raw = std::malloc(size + alignment + sizeof(void*));
+        if (raw != nullptr) {
+            const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(raw) + sizeof(void*);
+            p = reinterpret_cast<void*>((first + alignment - 1) / alignment * alignment);
+            std::memcpy(static_cast<char*>(p) - sizeof(void*), &raw, sizeof(void*));
+        }
+    }
     if (p != nullptr) live.fetch_add(1);
     return p;
 }
@@ -36,6 +48,16 @@ void Free(void* p)
     if (p == nullptr) return;
     live.fetch_sub(1);
     std::free(p);
+}
+
+void FreeAligned(void* p, std::align_val_t alignment)
+{
+    if (static_cast<std::size_t>(alignment) <= alignof(std::max_align_t)) return Free(p);
+    if (p == nullptr) return;
+    void* raw = nullptr;
+    std::memcpy(&raw, static_cast<char*>(p) - sizeof(void*), sizeof(void*));
+    live.fetch_sub(1);
+    std::free(raw);
 }
 
 constexpr std::size_t kPlain = alignof(std::max_align_t);
@@ -77,9 +99,9 @@ void operator delete(void* p, std::size_t) noexcept { Free(p); }
 void operator delete[](void* p, std::size_t) noexcept { Free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { Free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { Free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { Free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { Free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { Free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { Free(p); }
+void operator delete(void* p, std::align_val_t a) noexcept { FreeAligned(p, a); }
+void operator delete[](void* p, std::align_val_t a) noexcept { FreeAligned(p, a); }
+void operator delete(void* p, std::size_t, std::align_val_t a) noexcept { FreeAligned(p, a); }
+void operator delete[](void* p, std::size_t, std::align_val_t a) noexcept { FreeAligned(p, a); }
+void operator delete(void* p, std::align_val_t a, const std::nothrow_t&) noexcept { FreeAligned(p, a); }
+void operator delete[](void* p, std::align_val_t a, const std::nothrow_t&) noexcept { FreeAligned(p, a); }
