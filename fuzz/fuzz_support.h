@@ -31,7 +31,7 @@ using namespace ZYP_image;
 }
 
 // Largest source or destination a pixel call gets; larger ones skip the call.
-inline constexpr std::int64_t kMaxBufferBytes = std::int64_t{4} << 20;
+inline constexpr std::int64_t kMaxBufferBytes = std::int64_t{1} << 20;
 // Calls per input.
 inline constexpr int kMaxCalls = 48;
 
@@ -100,12 +100,12 @@ inline void FillImage(unsigned char* bytes, std::size_t size, std::uint8_t choic
         std::memset(bytes, 2 * (choice - 128), size);
         return;
     }
-    std::uint32_t state = 0x9E3779B9u ^ (choice * 0x01000193u);
-    for (std::size_t i = 0; i < size; ++i) {
+    std::uint64_t state = 0x9E3779B97F4A7C15u ^ (choice * 0x100000001B3u);
+    for (std::size_t i = 0; i < size; i += 8) {
         state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        bytes[i] = static_cast<unsigned char>(state >> 24);
+        state ^= state >> 7;
+        state ^= state << 17;
+        std::memcpy(bytes + i, &state, size - i < 8 ? size - i : 8);
     }
 }
 

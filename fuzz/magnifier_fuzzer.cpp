@@ -33,7 +33,7 @@ std::int64_t PictureBytes(const RECT& lens, double displayScale, double aspectRa
 
 // Lenses whose work buffer could not exist are refused cheaply; between that
 // and this the work is merely slow.
-constexpr std::int64_t kMaxLensPixels = std::int64_t{1} << 22;
+constexpr std::int64_t kMaxLensPixels = std::int64_t{1} << 20;
 constexpr std::int64_t kUnrepresentableLensPixels = (INT32_MAX - 8) / 3;
 
 class MagnifierCalls {

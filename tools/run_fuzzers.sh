@@ -11,6 +11,7 @@ seconds="${1:-30}"
 build=build-fuzz
 targets=(zoom bicubic_zoom rotate window_level magnifier flip_vertical flip_horizontal)
 
+bash tools/install_packages.sh
 command -v clang++ >/dev/null || { echo "run_fuzzers: clang++ is needed (Debian: clang)" >&2; exit 1; }
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZYP_FUZZ=ON \
   -DZYP_BUILD_TESTS=OFF -DZYP_BUILD_BENCH=OFF -DZYP_BUILD_TOOLS=OFF >/dev/null
