@@ -87,6 +87,9 @@ protected:
     RECT lens{0, 0, 0, 0};
     RECT clip{0, 0, 0, 0};
     unsigned char* buffer = nullptr;
+    // Size of the lens picture in the work buffer, set by each magnification.
+    std::int32_t lensWidth = 0;
+    std::int32_t lensHeight = 0;
 };
 
 // The sub-objects and entry points that every format shares: a zoom object and

@@ -136,8 +136,8 @@ void TgbMagnifierBasis::WindowWith(iWINDOW_CENTER_WIDTH& windowLevel, double cen
 
 void TgbMagnifierBasis::WidenPlane(std::size_t sourceOffset, std::size_t targetOffset, std::int32_t pixelBytes)
 {
-    const std::int64_t rw = static_cast<std::int64_t>(lens.right) - lens.left;
-    const std::int64_t rh = static_cast<std::int64_t>(lens.bottom) - lens.top;
+    const std::int64_t rw = lensWidth;
+    const std::int64_t rh = lensHeight;
     const std::int64_t columns = ClipWidth();
     const std::int64_t rows = ClipHeight();
     const unsigned char fill = static_cast<unsigned char>(fillValue & 0xFF);
@@ -202,6 +202,10 @@ std::int32_t TgbMagnifierBasis::Magnification(const unsigned char* source, RECT 
         }
         bufferCapacity = static_cast<std::int32_t>(area);
     }
+    // The picture keeps the requested size even where the placement had to
+    // give up a column or row (an odd lens on an empty image).
+    lensWidth = static_cast<std::int32_t>(rw);
+    lensHeight = static_cast<std::int32_t>(rh);
 
     const std::int32_t w = ImageWidth();
     const std::int32_t h = ImageHeight();

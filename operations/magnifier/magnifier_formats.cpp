@@ -44,8 +44,7 @@ void TgbMagnifierThreeChannels::CopyRegion(const unsigned char* source)
 void TgbMagnifierThreeChannels::FillRegion()
 {
     // Farthest plane first, so each plane moves over bytes already consumed.
-    const std::size_t lensArea = static_cast<std::size_t>(static_cast<std::int64_t>(lens.right - lens.left) *
-                                                          (lens.bottom - lens.top));
+    const std::size_t lensArea = static_cast<std::size_t>(static_cast<std::int64_t>(lensWidth) * lensHeight);
     const std::size_t clipArea = static_cast<std::size_t>(static_cast<std::int64_t>(ClipWidth()) * ClipHeight());
     WidenPlane(2 * clipArea, 2 * lensArea, 1);
     WidenPlane(clipArea, lensArea, 1);

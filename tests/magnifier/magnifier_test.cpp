@@ -332,6 +332,16 @@ TEST(Magnifier, BeforeInitializeThePictureIsFillOnly)
     FillOnlyBeforeInitialize<1>();
     FillOnlyBeforeInitialize<2>();
     FillOnlyBeforeInitialize<3>();
+
+    // An odd lens on the empty image is placed one column narrower; its picture
+    // keeps the requested width and is fill throughout.
+    TgbMagnifier<0> m;
+    m.SetFillValue(0x66);
+    GuardedBuffer out(21 * 20, 0);
+    const unsigned char image[1] = {0};
+    EXPECT_EQ(m.Magnify(image, RECT{100, 0, 121, 20}, out.data(), 1.0, false), 21 + 20 * 65536);
+    EXPECT_EQ(out.Contents(), std::vector<unsigned char>(21 * 20, 0x66));
+    EXPECT_TRUE(out.GuardsIntact());
 }
 
 TEST(Magnifier, AutomaticWindowOnEqualBytesGivesBlack)
