@@ -86,7 +86,8 @@ TEST_P(RotateGeometry, RectBufferSizeAndResult)
 
     if (c.rotated >= 0) {
         // Small enough to run: the result and the buffer limit, or nothing at all.
-        const std::int64_t pixels = std::int64_t{c.area.right - c.area.left} * (c.area.bottom - c.area.top);
+        const std::int64_t pixels =
+            (std::int64_t{c.area.right} - c.area.left) * (std::int64_t{c.area.bottom} - c.area.top);
         const std::size_t sourceBytes = c.accepted ? static_cast<std::size_t>(pixels * (c.format >= 2 ? 3 : 1)) : 0;
         std::vector<unsigned char> source(sourceBytes, 9);
         GuardedBuffer destination(c.accepted ? static_cast<std::size_t>(c.bufferSize) : 0);
