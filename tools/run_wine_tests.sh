@@ -85,6 +85,15 @@ for t in "${tests[@]}"; do
 done
 
 echo "== 2. regsvr32 /s"
+# The DLL must load where no compiler runtime is installed: system DLLs only.
+objdump="$(find_first x86_64-w64-mingw32-objdump objdump)" || objdump=""
+if [[ -n "$objdump" ]]; then
+  imports="$("$objdump" -p "$win_build/ZYPDynamicOperations.dll" | sed -n 's/^[[:space:]]*DLL Name: //p')"
+  echo "imports: $(echo $imports)"
+  if grep -qiE 'libstdc|libgcc|winpthread' <<<"$imports"; then
+    fail "the DLL imports a compiler runtime: $(echo $imports)"
+  fi
+fi
 mkdir -p "$WINEPREFIX/drive_c/zyp"
 cp "$win_build/ZYPDynamicOperations.dll" "$WINEPREFIX/drive_c/zyp/"
 dll='C:\zyp\ZYPDynamicOperations.dll'

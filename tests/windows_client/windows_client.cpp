@@ -221,6 +221,10 @@ int Registered(const char* libraryPath)
 
     CheckUnloadable();
     CoFreeUnusedLibraries();
+    // Some runtimes keep an idle library for a while; a zero delay asks for it now.
+    if (GetModuleHandleA("ZYPDynamicOperations.dll") != nullptr) CoFreeUnusedLibrariesEx(0, 0);
+    Expect(GetModuleHandleA("ZYPDynamicOperations.dll") == nullptr,
+           "the COM runtime did not unload the DLL with every object released");
     AddForeignSubkeys();
     return failures;
 }
