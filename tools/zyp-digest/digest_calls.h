@@ -60,14 +60,9 @@ public:
         failures++;
     }
 
-    void End()
-    {
-        std::fprintf(out, "%s\n", line.c_str());
-        lines++;
-    }
+    void End() { std::fprintf(out, "%s\n", line.c_str()); }
 
     int failures = 0;
-    int lines = 0;
 
 private:
     void Field(const char* key, const std::string& value) { line += std::string(" ") + key + "=" + value; }
