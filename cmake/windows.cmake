@@ -47,8 +47,8 @@ if(WIN32)
       set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
       set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
       add_subdirectory(${ZYP_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-      # Its own build names the targets GTest::gtest, GTest::gtest_main, GTest::gmock...
-      # Lets the tests' find_package(GTest) see the targets above.
+      # Its own build names the targets GTest::gtest, GTest::gtest_main and the gmock
+      # pair; this empty package file lets the tests' find_package(GTest) take them.
       set(ZYP_GTEST_CONFIG_DIR ${CMAKE_BINARY_DIR}/googletest-config)
       file(WRITE ${ZYP_GTEST_CONFIG_DIR}/GTestConfig.cmake "set(GTest_FOUND TRUE)\n")
       set(GTest_DIR ${ZYP_GTEST_CONFIG_DIR} CACHE PATH "" FORCE)
