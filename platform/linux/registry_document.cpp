@@ -387,6 +387,9 @@ void RegistryDocument::DeleteLeafKey(std::string_view path)
     keys.erase(std::remove_if(keys.begin(), keys.end(),
                               [&](const RegistryKey& key) { return EqualsIgnoringCase(key.path, path); }),
                keys.end());
+    // A parent that existed only through this key stays: deleting a key never takes its parent with it.
+    const std::string_view parent = ParentOf(path);
+    if (!parent.empty() && !Exists(parent)) AddSection(parent);
 }
 
 const RegistryValue* RegistryDocument::FindValue(std::string_view path, std::string_view name) const

@@ -42,7 +42,7 @@ public:
     bool CreateKey(std::string_view path);
     // Names of the direct subkeys in case-insensitive order.
     std::vector<std::string> SubkeyNames(std::string_view path) const;
-    // Removes a key that has no subkeys, with its values.
+    // Removes a key that has no subkeys, with its values; its parent keeps existing.
     void DeleteLeafKey(std::string_view path);
 
     const RegistryValue* FindValue(std::string_view path, std::string_view name) const;

@@ -148,6 +148,9 @@ TEST_F(Registration, UnregisteringRemovesEverythingBelowItsKeysAndNothingElse)
     Add(std::string("CLSID\\") + kClassTexts[2] + "\\InprocServer32\\Below", "x");
     Add("ZYPDynamicOperations\\Shell\\Open", "x");
     Add("ZYPDynamicOperations.1\\Extra", "x");
+    // A file written by hand may name a deep key without sections for the keys above it.
+    sandbox.SetContents(sandbox.Contents() + "[HKEY_CLASSES_ROOT\\CLSID\\" + kClassTexts[3] +
+                        "\\Unlisted\\Leaf]\n@=\"x\"\n\n");
 
     EXPECT_EQ(DllUnregisterServer(), S_OK);
     for (const char* clsid : kClassTexts) EXPECT_FALSE(KeyExists(std::string("CLSID\\") + clsid)) << clsid;

@@ -130,6 +130,14 @@ TEST(RegistryApi, EnumeratesAndDeletesSubkeysTheWayTreeDeletionNeeds)
     EXPECT_STREQ(name, "beta");
     EXPECT_EQ(OpenResult("Top\\Alpha"), ERROR_FILE_NOT_FOUND);
     RegCloseKey(top);
+
+    // A key the file names only through a key below it is a key all the same,
+    // and deleting that child does not take it away.
+    sandbox.SetContents(sandbox.Contents() + "[HKEY_CLASSES_ROOT\\Bare\\Unlisted\\Leaf]\n\n");
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, "Bare\\Unlisted\\Leaf"), ERROR_SUCCESS);
+    EXPECT_EQ(OpenResult("Bare\\Unlisted"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, "Bare\\Unlisted"), ERROR_SUCCESS);
+    EXPECT_EQ(OpenResult("Bare"), ERROR_SUCCESS);
 }
 
 TEST(RegistryApi, RefusesBadHandlesPathsAndArguments)
