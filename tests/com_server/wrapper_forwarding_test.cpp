@@ -439,4 +439,99 @@ TEST(WrapperTable, WindowLevelOutputSizeSitsInFourthComPlace)
     EXPECT_TRUE(rec.destroyed);
 }
 
+
+// Every slot of every table, called the way a host calls it: by position, with
+// the argument types of the method that belongs there. A method declared out of
+// place reaches the wrong operation here.
+template <class R, class... A>
+R CallSlot(void* itf, int index, A... args)
+{
+    using Fn = R(STDMETHODCALLTYPE*)(void*, A...);
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(TableOf(itf)[index]))(itf, args...);
+}
+
+struct SlotCase {
+    const char* method;
+    std::function<void(void*)> call;
+};
+
+std::vector<SlotCase> ZoomSlots()
+{
+    return {
+        {"Initialize", [](void* i) { CallSlot<bool>(i, 3, 1, 2, 3, 4, 5, 6); }},
+        {"Zoom", [](void* i) { CallSlot<std::int32_t>(i, 4, src, dst, 1.0); }},
+        {"GetZoomRect", [](void* i) { CallSlot<bool>(i, 5, 1.0, &outRect); }},
+        {"GetBufferSize", [](void* i) { CallSlot<std::int32_t>(i, 6, 1.0); }},
+        {"GetErrorText", [](void* i) { CallSlot<const char*>(i, 7); }},
+        {"ZoomXY", [](void* i) { CallSlot<std::int32_t>(i, 8, src, dst, 1.0, 2.0); }},
+        {"GetZoomRectXY", [](void* i) { CallSlot<bool>(i, 9, 1.0, 2.0, &outRect); }},
+        {"GetBufferSizeXY", [](void* i) { CallSlot<std::int32_t>(i, 10, 1.0, 2.0); }},
+    };
+}
+
+std::vector<SlotCase> FlipSlots()
+{
+    return {
+        {"Initialize", [](void* i) { CallSlot<void>(i, 3, 20, 30); }},
+        {"Flip", [](void* i) { CallSlot<std::int32_t>(i, 4, dst, 7); }},
+        {"GetErrorText", [](void* i) { CallSlot<const char*>(i, 5); }},
+    };
+}
+
+TEST(WrapperTable, EverySlotHoldsTheMethodOfItsComPosition)
+{
+    struct InterfaceCase {
+        const char* name;
+        std::function<void*(Record&)> make;
+        std::vector<SlotCase> slots;
+    };
+    const InterfaceCase cases[] = {
+        {"zoom", [](Record& r) -> void* { return static_cast<IZoom*>(new TestWrapper<TgbComZoomBasis, iZOOM_OPERATION>(new RecordingZoom(r))); }, ZoomSlots()},
+        {"rotate", [](Record& r) -> void* { return static_cast<IRotate*>(new TestWrapper<TgbComRotateBasis, iROTATE_OPERATION>(new RecordingRotate(r))); },
+         {
+             {"Initialize", [](void* i) { CallSlot<bool>(i, 3, 1, 2, 3, 4, 5, 6); }},
+             {"Rotate", [](void* i) { CallSlot<std::int32_t>(i, 4, src, dst, 90.0); }},
+             {"GetRotateRect", [](void* i) { CallSlot<bool>(i, 5, 90.0, &outRect); }},
+             {"GetBufferSize", [](void* i) { CallSlot<std::int32_t>(i, 6, 90.0); }},
+             {"GetErrorText", [](void* i) { CallSlot<const char*>(i, 7); }},
+         }},
+        {"window level", [](Record& r) -> void* { return static_cast<IWindowLevel*>(new TestWrapper<TgbComWindowLevelBasis, iWINDOW_CENTER_WIDTH>(new RecordingWindowLevel(r))); },
+         {
+             {"Initialize", [](void* i) { CallSlot<bool>(i, 3, 1, 2, 3, 0, 7, 1.0f, 0.0f); }},
+             {"ApplyWindow", [](void* i) { CallSlot<std::int32_t>(i, 4, src, 4, dst, 1.0, 2.0); }},
+             {"ApplyAutoWindow", [](void* i) { CallSlot<std::int32_t>(i, 5, src, 4, dst); }},
+             {"GetOutputSize", [](void* i) { CallSlot<std::int32_t>(i, 6); }},
+             {"GetWindowCenter", [](void* i) { CallSlot<double>(i, 7); }},
+             {"GetWindowWidth", [](void* i) { CallSlot<double>(i, 8); }},
+             {"GetErrorText", [](void* i) { CallSlot<const char*>(i, 9); }},
+         }},
+        {"magnifier", [](Record& r) -> void* { return static_cast<IMagnifier*>(new TestWrapper<TgbComMagnifierBasis, iMAGNIFIER>(new RecordingMagnifier(r))); },
+         {
+             {"Initialize", [](void* i) { CallSlot<bool>(i, 3, 1, 2, 3, 7, 0, 1.0, 1.0, 2.0, 3.0, 1.0f, 0.0f); }},
+             {"Magnify", [](void* i) { CallSlot<std::int32_t>(i, 4, src, lens, dst, 2.0, true); }},
+             {"MagnifyWithWindow", [](void* i) { CallSlot<std::int32_t>(i, 5, src, lens, dst, 2.0, 1.0, 3.0); }},
+             {"GetRegionSize", [](void* i) { CallSlot<std::int32_t>(i, 6, lens); }},
+             {"GetErrorText", [](void* i) { CallSlot<const char*>(i, 7); }},
+             {"SetFillValue", [](void* i) { CallSlot<void>(i, 8, 5); }},
+             {"PlaceLens", [](void* i) { CallSlot<bool>(i, 9, lens, &outRect); }},
+         }},
+        {"vertical flip", [](Record& r) -> void* { return static_cast<IFlipVertical*>(new TestWrapper<TgbComFlipVerticalBasis, iFLIP_MIRROR_OPERATION>(new RecordingFlip(r))); }, FlipSlots()},
+        {"horizontal flip", [](Record& r) -> void* { return static_cast<IFlipHorizontal*>(new TestWrapper<TgbComFlipHorizontalBasis, iFLIP_MIRROR_OPERATION>(new RecordingFlip(r))); }, FlipSlots()},
+        {"bicubic zoom", [](Record& r) -> void* { return static_cast<IBicubicZoom*>(new TestWrapper<TgbComBicubicZoomBasis, iZOOM_OPERATION>(new RecordingZoom(r))); }, ZoomSlots()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Record rec;
+        void* itf = c.make(rec);
+        for (const auto& slot : c.slots) {
+            SCOPED_TRACE(slot.method);
+            rec.method.clear();
+            slot.call(itf);
+            EXPECT_EQ(rec.method, slot.method);
+        }
+        Slot<DeletingDestructorSlot>(itf, 3 + static_cast<int>(c.slots.size()) + 1)(itf);
+        EXPECT_TRUE(rec.destroyed);
+    }
+}
+
 }  // namespace
