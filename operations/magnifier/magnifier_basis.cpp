@@ -94,6 +94,7 @@ std::int32_t TgbMagnifierBasis::GetRegionSize(RECT region)
     const std::int64_t columns = static_cast<std::int64_t>(region.right) - region.left + 1;
     const std::int64_t rows = static_cast<std::int64_t>(region.bottom) - region.top + 1;
     const std::int64_t rowBytes = columns * bytesPerPixel;
+    if (rowBytes == 0 || rows == 0) return 0;
     // A size that does not fit the result is reported as a failure, never wrapped.
     if (!FitsInt32(rowBytes)) return -1;
     const std::int64_t size = rowBytes * rows;

@@ -212,6 +212,9 @@ TEST(Magnifier, RegionSizeCountsBothEnds)
     // Not representable: reported as -1 rather than wrapped.
     EXPECT_EQ(m2.GetRegionSize(RECT{0, 0, 40000, 40000}), -1);
     EXPECT_EQ(m0.GetRegionSize(RECT{INT32_MIN, 0, INT32_MAX, 0}), -1);
+    // No rows: the size is 0, however wide the rows would be.
+    EXPECT_EQ(m2.GetRegionSize(RECT{0, 0, 800000000, -1}), 0);
+    EXPECT_EQ(m0.GetRegionSize(RECT{INT32_MIN, 5, INT32_MAX, 4}), 0);
 }
 
 // Lenses inside the image, across each edge and corner, and larger than it; on
