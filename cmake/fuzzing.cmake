@@ -12,7 +12,9 @@ if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 endif()
 
 set(ZYP_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
-target_compile_options(zyp_core PRIVATE -fsanitize=fuzzer-no-link ${ZYP_FUZZ_SANITIZERS})
+# Comparison tracing in the pixel loops costs most of the time and guides
+# nothing there; the inputs reach edge values through their own tables.
+target_compile_options(zyp_core PRIVATE -fsanitize=fuzzer-no-link -fno-sanitize-coverage=trace-cmp ${ZYP_FUZZ_SANITIZERS})
 target_link_options(zyp_core INTERFACE -fsanitize=address,undefined)
 # A sanitized shared library cannot be linked with -z defs; the fuzzers need none.
 if(TARGET ZYPDynamicOperations)

@@ -55,33 +55,24 @@ struct HorizontalReference {
 };
 
 template <class Interface, class Reference>
-class FlipCalls {
+class FlipCalls : public CallSequence<Interface, FlipCalls<Interface, Reference>> {
+    using Base = CallSequence<Interface, FlipCalls<Interface, Reference>>;
+    using Base::format;
+    using Base::in;
+
 public:
-    FlipCalls(InputReader& in, const IID& iid) : in(in)
-    {
-        const std::uint8_t first = in.Byte();
-        format = first % 4;
-        object = new ComObject<Interface>(format, (first & kCreateForInterface) != 0, iid);
-    }
-    ~FlipCalls() { delete object; }
+    FlipCalls(InputReader& in, const IID& iid) : Base(in, iid, kFlipCallCount) {}
 
-    void Run()
-    {
-        for (int n = 0; n < kMaxCalls && !in.Done(); ++n) Call(in.Byte() % kFlipCallCount);
-    }
+    void Forget() { initialized = false; }
 
-private:
     void Call(std::uint8_t call)
     {
+        Interface* flip = this->Object();
         switch (call) {
-        case kCallRecreate:
-            object->Recreate();
-            initialized = false;
-            break;
         case kFlipInitialize:
             height = in.Int();
             width = in.Int();
-            (*object)->Initialize(height, width);
+            flip->Initialize(height, width);
             initialized = true;
             break;
         case kFlipFlip: {
@@ -90,17 +81,19 @@ private:
             break;
         }
         case kFlipErrorText:
-            CheckErrorText((*object)->GetErrorText(), false);
+            CheckErrorText(flip->GetErrorText(), false);
             break;
         default:
             break;
         }
     }
 
+private:
     void Flip(std::int32_t returnValue, std::uint8_t contents)
     {
+        Interface* flip = this->Object();
         // Before Initialize the object knows no image, and the host has none to give.
-        const std::int64_t bytes = initialized ? ImageBytes(height, width, format == 0 || format == 1 ? 1 : 3) : 0;
+        const std::int64_t bytes = initialized ? ImageBytes(height, width, this->DisplayBytesPerPixel()) : 0;
         if (bytes < 0) return;
         Destination image(static_cast<std::size_t>(bytes));
         FillImage(image.data(), image.size(), contents);
@@ -108,17 +101,14 @@ private:
         const bool flips = initialized && height >= 16 && width >= 16;
         if (flips) Reference::Flip(expected.data(), format, height, width);
 
-        const std::int32_t result = (*object)->Flip(image.data(), returnValue);
+        const std::int32_t result = flip->Flip(image.data(), returnValue);
         if (initialized) FUZZ_CHECK(result == (flips ? returnValue : 0));
         // Flipped exactly, or refused and left as it was.
         FUZZ_CHECK(bytes == 0 || std::memcmp(image.data(), expected.data(), expected.size()) == 0);
         FUZZ_CHECK(image.CanaryIntact());
-        CheckErrorText((*object)->GetErrorText(), false);
+        CheckErrorText(flip->GetErrorText(), false);
     }
 
-    InputReader& in;
-    int format = 0;
-    ComObject<Interface>* object = nullptr;
     bool initialized = false;
     std::int32_t height = 0;
     std::int32_t width = 0;

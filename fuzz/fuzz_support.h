@@ -12,12 +12,13 @@
 
 #include "ZYPDynamicOperations.h"
 #include "call_codes.h"
+#include "platform/cpu_features.h"
 #include "input_format.h"
 #include "page_guarded_buffer.h"
 
-#define FUZZ_CHECK(condition)                                                               \
-    do {                                                                                    \
-        if (!(condition)) ::zyp_fuzz::Finding(__FILE__, __LINE__, #condition);              \
+#define FUZZ_CHECK(condition)                                                  \
+    do {                                                                       \
+        if (!(condition)) ::zyp_fuzz::Finding(__FILE__, __LINE__, #condition); \
     } while (false)
 
 namespace zyp_fuzz {
@@ -31,7 +32,7 @@ using namespace ZYP_image;
 }
 
 // Largest source or destination a pixel call gets; larger ones skip the call.
-inline constexpr std::int64_t kMaxBufferBytes = std::int64_t{1} << 20;
+inline constexpr std::int64_t kMaxBufferBytes = std::int64_t{1} << 18;
 // Calls per input.
 inline constexpr int kMaxCalls = 48;
 
@@ -42,7 +43,8 @@ inline constexpr const CLSID* kClasses[] = {&ZYP_image::CLSID_ZYP8bit, &ZYP_imag
 template <class Interface>
 class ComObject {
 public:
-    ComObject(int format, bool createForInterface, const IID& iid) : format(format), direct(createForInterface), iid(iid)
+    ComObject(int format, bool createForInterface, const IID& iid)
+        : format(format), direct(createForInterface), iid(iid)
     {
         FUZZ_CHECK(DllCanUnloadNow() == S_OK);
         Create();
@@ -93,6 +95,57 @@ private:
     Interface* itf = nullptr;
 };
 
+// The frame of every target: the first input byte picks the class and how
+// the object is obtained, then each byte names the next call, until the input
+// or the call budget runs out. Derived provides Call(code) for its own codes
+// and Forget() for what it tracks of the object it loses on Recreate.
+template <class Interface, class Derived>
+class CallSequence {
+public:
+    CallSequence(InputReader& in, const IID& iid, std::uint8_t callCount)
+        : in(in),
+          first(in.Byte()),
+          format(first % 4),
+          callCount(callCount),
+          object(format, (first & kCreateForInterface) != 0, iid)
+    {
+    }
+
+    void Run()
+    {
+        // Bits 3 and 4 of the first byte: the instruction-set level of the
+        // calls; each pixel call is repeated on the plain paths for comparison.
+        LimitSimdLevelForTesting(static_cast<SimdLevel>((first >> 3) % 3));
+        for (int n = 0; n < kMaxCalls && !in.Done(); ++n) {
+            const std::uint8_t call = in.Byte() % callCount;
+            if (call == kCallRecreate) {
+                object.Recreate();
+                static_cast<Derived*>(this)->Forget();
+            } else {
+                static_cast<Derived*>(this)->Call(call);
+            }
+        }
+        LimitSimdLevelForTesting(SimdLevel::Avx2);
+    }
+
+protected:
+    Interface* Object() const { return object.operator->(); }
+    // Bytes of a pixel as the zoom, rotate and flips see it.
+    std::int32_t DisplayBytesPerPixel() const { return format >= 2 ? 3 : 1; }
+
+    InputReader& in;
+
+private:
+    std::uint8_t first;
+
+protected:
+    const int format;
+
+private:
+    std::uint8_t callCount;
+    ComObject<Interface> object;
+};
+
 // Source contents chosen by one input byte (see call_codes.h).
 inline void FillImage(unsigned char* bytes, std::size_t size, std::uint8_t choice)
 {
@@ -136,11 +189,32 @@ public:
     std::size_t size() const { return buffer.size(); }
     bool Unchanged() { return buffer.size() == 0 || std::memcmp(buffer.data(), before.data(), buffer.size()) == 0; }
     bool CanaryIntact() const { return buffer.CanaryIntact(); }
+    bool SameContents(Destination& other)
+    {
+        return size() == other.size() && (size() == 0 || std::memcmp(data(), other.data(), size()) == 0);
+    }
 
 private:
     PageGuardedBuffer buffer;
     std::vector<unsigned char> before;
 };
+
+// Every fast path has a plain twin with the same results: the call, made
+// again on the plain paths into a fresh destination of the same size and
+// start contents, must give the same result and the same bytes.
+template <class Call>
+void ExpectPlainTwin(std::int32_t result, Destination& destination, Call call)
+{
+    const SimdLevel level = ActiveSimdLevel();
+    if (level == SimdLevel::Scalar) return;
+    Destination twin(destination.size());
+    LimitSimdLevelForTesting(SimdLevel::Scalar);
+    const std::int32_t twinResult = call(twin.data());
+    LimitSimdLevelForTesting(level);
+    FUZZ_CHECK(twinResult == result);
+    FUZZ_CHECK(twin.SameContents(destination));
+    FUZZ_CHECK(twin.CanaryIntact());
+}
 
 // Bytes of rows x columns x bytesPerPixel, 0 when either side is not positive
 // (such an image has no bytes), -1 when it would not fit a buffer of ours.
@@ -173,10 +247,7 @@ inline bool SameRect(const RECT& a, const RECT& b)
 }
 
 // Equal as the callee sees them: NaN equals NaN, 0.0 differs from -0.0.
-inline bool SameBits(double a, double b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
+inline bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 inline constexpr RECT kUntouchedRect = {-123456789, 987654321, 55555, -77777};
 

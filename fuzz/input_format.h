@@ -18,51 +18,17 @@
 namespace zyp_fuzz {
 
 inline constexpr std::int32_t kSpecialInts[] = {
-    0,         1,         -1,        2,          3,          15,          16,          17,
-    31,        32,        33,        64,         100,        255,         256,         512,
-    -15,       -16,       -17,       -256,       INT32_MIN,  INT32_MAX,   INT32_MIN + 1, INT32_MAX - 1,
-    65535,     65536,     1 << 20,   -(1 << 20), 46341,      1 << 30,     -(1 << 30),  0x7FFF0000,
+    0, 1, -1, 2, 3, 15, 16, 17, 31, 32, 33, 64, 100, 255, 256, 512, -15, -16, -17, -256,
+    INT32_MIN, INT32_MAX, INT32_MIN + 1, INT32_MAX - 1, 65535, 65536, 1 << 20, -(1 << 20), 46341, 1 << 30,
+    -(1 << 30), 0x7FFF0000,
 };
 
 inline const double kSpecialReals[] = {
-    0.0,
-    -0.0,
-    1.0,
-    -1.0,
-    0.5,
-    2.0,
-    1.5,
-    0.15,
-    0.16,
-    90.0,
-    180.0,
-    270.0,
-    360.0,
-    450.0,
-    -90.0,
-    -270.0,
-    630.0,
-    89.9999,
-    std::numeric_limits<double>::quiet_NaN(),
-    std::numeric_limits<double>::infinity(),
-    -std::numeric_limits<double>::infinity(),
-    1e300,
-    -1e300,
-    std::numeric_limits<double>::min(),
-    std::numeric_limits<double>::denorm_min(),
-    std::numeric_limits<double>::max(),
-    2147483648.0,
-    9.3e18,
-    1e-300,
-    0.999999,
-    1.0000001,
-    16.0,
-    255.0,
-    4095.0,
-    32768.0,
-    -32768.0,
-    65535.0,
-    1e6,
+    0.0, -0.0, 1.0, -1.0, 0.5, 2.0, 1.5, 0.15, 0.16, 90.0, 180.0, 270.0, 360.0, 450.0, -90.0, -270.0, 630.0, 89.9999,
+    std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+    -std::numeric_limits<double>::infinity(), 1e300, -1e300, std::numeric_limits<double>::min(),
+    std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max(), 2147483648.0, 9.3e18, 1e-300,
+    0.999999, 1.0000001, 16.0, 255.0, 4095.0, 32768.0, -32768.0, 65535.0, 1e6,
 };
 
 enum IntTag : std::uint8_t { kIntSmall = 0, kIntSpecial = 1, kIntRaw = 2, kIntShort = 3 };
@@ -110,7 +76,8 @@ public:
         case kRealSpecial:
             return kSpecialReals[Byte() % std::size(kSpecialReals)];
         case kRealRatio: {
-            const std::int16_t numerator = static_cast<std::int16_t>(static_cast<std::uint16_t>(Byte() | (Byte() << 8)));
+            const std::int16_t numerator =
+                static_cast<std::int16_t>(static_cast<std::uint16_t>(Byte() | (Byte() << 8)));
             return static_cast<double>(numerator) / (1.0 + Byte());
         }
         default: {

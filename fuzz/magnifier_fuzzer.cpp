@@ -36,32 +36,19 @@ std::int64_t PictureBytes(const RECT& lens, double displayScale, double aspectRa
 constexpr std::int64_t kMaxLensPixels = std::int64_t{1} << 20;
 constexpr std::int64_t kUnrepresentableLensPixels = (INT32_MAX - 8) / 3;
 
-class MagnifierCalls {
+class MagnifierCalls : public CallSequence<IMagnifier, MagnifierCalls> {
 public:
-    explicit MagnifierCalls(InputReader& in) : in(in)
-    {
-        const std::uint8_t first = in.Byte();
-        format = first % 4;
-        object = new ComObject<IMagnifier>(format, (first & kCreateForInterface) != 0, ZYP_image::IID_IMagnifier);
-    }
-    ~MagnifierCalls() { delete object; }
+    explicit MagnifierCalls(InputReader& in) : CallSequence(in, ZYP_image::IID_IMagnifier, kMagnifierCallCount) {}
 
-    void Run()
+    void Forget()
     {
-        for (int n = 0; n < kMaxCalls && !in.Done(); ++n) Call(in.Byte() % kMagnifierCallCount);
+        height = width = 0;
+        displayScale = aspectRatio = 1.0;
     }
-
-private:
-    IMagnifier* Magnifier() { return object->operator->(); }
 
     void Call(std::uint8_t call)
     {
         switch (call) {
-        case kCallRecreate:
-            object->Recreate();
-            height = width = 0;
-            displayScale = aspectRatio = 1.0;
-            break;
         case kMagnifierInitialize: {
             const std::int32_t samplesPerPixel = in.Int();
             height = in.Int();
@@ -74,8 +61,8 @@ private:
             const double windowWidth = in.Real();
             const float slope = static_cast<float>(in.Real());
             const float intercept = static_cast<float>(in.Real());
-            FUZZ_CHECK(Magnifier()->Initialize(samplesPerPixel, height, width, highBit, representation, displayScale,
-                                               aspectRatio, center, windowWidth, slope, intercept));
+            FUZZ_CHECK(Object()->Initialize(samplesPerPixel, height, width, highBit, representation, displayScale,
+                                            aspectRatio, center, windowWidth, slope, intercept));
             break;
         }
         case kMagnifierMagnify: {
@@ -94,26 +81,26 @@ private:
             break;
         }
         case kMagnifierRegionSize:
-            Magnifier()->GetRegionSize(in.Rect());
+            Object()->GetRegionSize(in.Rect());
             break;
         case kMagnifierFillValue:
-            Magnifier()->SetFillValue(in.Int());
+            Object()->SetFillValue(in.Int());
             break;
         case kMagnifierPlaceLens: {
             RECT placed = kUntouchedRect;
-            FUZZ_CHECK(Magnifier()->PlaceLens(in.Rect(), &placed));
+            FUZZ_CHECK(Object()->PlaceLens(in.Rect(), &placed));
             break;
         }
         case kMagnifierErrorText:
-            CheckErrorText(Magnifier()->GetErrorText(), true);
+            CheckErrorText(Object()->GetErrorText(), true);
             break;
         default:
             break;
         }
     }
 
-    void Magnify(const RECT& lens, double factor, bool withWindow, bool autoWindow, double center,
-                 double windowWidth)
+private:
+    void Magnify(const RECT& lens, double factor, bool withWindow, bool autoWindow, double center, double windowWidth)
     {
         const std::uint8_t contents = in.Byte();
         const std::int64_t rw = static_cast<std::int64_t>(lens.right) - lens.left;
@@ -127,19 +114,18 @@ private:
 
         Source source(static_cast<std::size_t>(sourceBytes), contents);
         Destination destination(static_cast<std::size_t>(pictureBytes));
-        const std::int32_t result =
-            withWindow ? Magnifier()->MagnifyWithWindow(source.data(), lens, destination.data(), factor, center,
-                                                        windowWidth)
-                       : Magnifier()->Magnify(source.data(), lens, destination.data(), factor, autoWindow);
+        auto call = [&](unsigned char* out) {
+            return withWindow ? Object()->MagnifyWithWindow(source.data(), lens, out, factor, center, windowWidth)
+                              : Object()->Magnify(source.data(), lens, out, factor, autoWindow);
+        };
+        const std::int32_t result = call(destination.data());
         if (result == 0) FUZZ_CHECK(destination.Unchanged());
         if (pictureBytes == 0) FUZZ_CHECK(result == 0);
         FUZZ_CHECK(destination.CanaryIntact());
-        CheckErrorText(Magnifier()->GetErrorText(), true);
+        CheckErrorText(Object()->GetErrorText(), true);
+        ExpectPlainTwin(result, destination, call);
     }
 
-    InputReader& in;
-    int format = 0;
-    ComObject<IMagnifier>* object = nullptr;
     std::int32_t height = 0;
     std::int32_t width = 0;
     double displayScale = 1.0;

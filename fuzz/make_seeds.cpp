@@ -40,7 +40,11 @@ void ZoomAll(InputWriter& w, double f)
 }
 
 const std::vector<Seed> kZoomSeeds = {
-    {"fits-1.5", [](InputWriter& w) { ZoomInit(w, 0, 0, 200, 200, 100, 100); ZoomAll(w, 1.5); }},
+    {"fits-1.5",
+     [](InputWriter& w) {
+         ZoomInit(w, 0, 0, 200, 200, 100, 100);
+         ZoomAll(w, 1.5);
+     }},
     {"limit-0.15-0.16",
      [](InputWriter& w) {
          ZoomInit(w, 0, 0, 200, 200, 100, 100);
@@ -48,11 +52,32 @@ const std::vector<Seed> kZoomSeeds = {
          ZoomInit(w, 0, 0, 200, 200, 100, 100);
          ZoomAll(w, 0.16);
      }},
-    {"clipped-origin", [](InputWriter& w) { ZoomInit(w, -128, -128, 128, 128, 512, 512); ZoomAll(w, 2.0); }},
-    {"clipped-offset", [](InputWriter& w) { ZoomInit(w, 0, 0, 256, 256, 512, 512); ZoomAll(w, 2.0); }},
-    {"edge-flush-1.25", [](InputWriter& w) { ZoomInit(w, 0, 0, 256, 256, 256, 256); ZoomAll(w, 1.25); }},
-    {"half", [](InputWriter& w) { ZoomInit(w, 0, 0, 256, 256, 256, 256); ZoomAll(w, 0.5); }},
-    {"rect-15-wide", [](InputWriter& w) { ZoomInit(w, 0, 0, 15, 200, 100, 100); ZoomAll(w, 1.0); ZoomAll(w, 3.0); }},
+    {"clipped-origin",
+     [](InputWriter& w) {
+         ZoomInit(w, -128, -128, 128, 128, 512, 512);
+         ZoomAll(w, 2.0);
+     }},
+    {"clipped-offset",
+     [](InputWriter& w) {
+         ZoomInit(w, 0, 0, 256, 256, 512, 512);
+         ZoomAll(w, 2.0);
+     }},
+    {"edge-flush-1.25",
+     [](InputWriter& w) {
+         ZoomInit(w, 0, 0, 256, 256, 256, 256);
+         ZoomAll(w, 1.25);
+     }},
+    {"half",
+     [](InputWriter& w) {
+         ZoomInit(w, 0, 0, 256, 256, 256, 256);
+         ZoomAll(w, 0.5);
+     }},
+    {"rect-15-wide",
+     [](InputWriter& w) {
+         ZoomInit(w, 0, 0, 15, 200, 100, 100);
+         ZoomAll(w, 1.0);
+         ZoomAll(w, 3.0);
+     }},
     {"geometry-kept",
      [](InputWriter& w) {
          ZoomInit(w, 0, 0, 300, 300, 100, 100);
@@ -61,8 +86,17 @@ const std::vector<Seed> kZoomSeeds = {
          ZoomInit(w, 0, 0, 300, 300, 100, 100);
          ZoomAll(w, 0.5);
      }},
-    {"before-initialize", [](InputWriter& w) { ZoomAll(w, 2.0); ZoomInit(w, 0, 0, 64, 64, 32, 32); ZoomAll(w, 2.0); }},
-    {"small-2", [](InputWriter& w) { ZoomInit(w, 0, 0, 32, 32, 16, 16); ZoomAll(w, 2.0); }},
+    {"before-initialize",
+     [](InputWriter& w) {
+         ZoomAll(w, 2.0);
+         ZoomInit(w, 0, 0, 64, 64, 32, 32);
+         ZoomAll(w, 2.0);
+     }},
+    {"small-2",
+     [](InputWriter& w) {
+         ZoomInit(w, 0, 0, 32, 32, 16, 16);
+         ZoomAll(w, 2.0);
+     }},
     {"xy",
      [](InputWriter& w) {
          ZoomInit(w, -40, -40, 40, 40, 20, 30);
@@ -81,17 +115,39 @@ const std::vector<Seed> kZoomSeeds = {
 };
 
 const std::vector<Seed> kBicubicSeeds = {
-    {"fits-1.5", [](InputWriter& w) { ZoomInit(w, 0, 0, 200, 200, 100, 100); ZoomAll(w, 1.5); }},
-    {"limit-0.15-0.16", [](InputWriter& w) { ZoomInit(w, 0, 0, 200, 200, 100, 100); ZoomAll(w, 0.15); ZoomAll(w, 0.16); }},
-    {"rect-15-wide", [](InputWriter& w) { ZoomInit(w, 0, 0, 15, 200, 100, 100); ZoomAll(w, 0.5); ZoomAll(w, 3.0); }},
+    {"fits-1.5",
+     [](InputWriter& w) {
+         ZoomInit(w, 0, 0, 200, 200, 100, 100);
+         ZoomAll(w, 1.5);
+     }},
+    {"limit-0.15-0.16",
+     [](InputWriter& w) {
+         ZoomInit(w, 0, 0, 200, 200, 100, 100);
+         ZoomAll(w, 0.15);
+         ZoomAll(w, 0.16);
+     }},
+    {"rect-15-wide",
+     [](InputWriter& w) {
+         ZoomInit(w, 0, 0, 15, 200, 100, 100);
+         ZoomAll(w, 0.5);
+         ZoomAll(w, 3.0);
+     }},
     {"copy-and-xy",
      [](InputWriter& w) {
          ZoomInit(w, 0, 0, 100, 100, 40, 40);
          ZoomAll(w, 1.0);
          w.Byte(kZoomZoomXY).Real(1.0).Real(2.0).Byte(kNoisy);
      }},
-    {"flat-2", [](InputWriter& w) { ZoomInit(w, 0, 0, 64, 64, 32, 32); w.Byte(kZoomZoom).Real(2.0).Byte(Flat(100)); }},
-    {"flat-10", [](InputWriter& w) { ZoomInit(w, -100, -100, 100, 100, 20, 20); w.Byte(kZoomZoom).Real(10.0).Byte(Flat(100)); }},
+    {"flat-2",
+     [](InputWriter& w) {
+         ZoomInit(w, 0, 0, 64, 64, 32, 32);
+         w.Byte(kZoomZoom).Real(2.0).Byte(Flat(100));
+     }},
+    {"flat-10",
+     [](InputWriter& w) {
+         ZoomInit(w, -100, -100, 100, 100, 20, 20);
+         w.Byte(kZoomZoom).Real(10.0).Byte(Flat(100));
+     }},
     {"per-call-factors",
      [](InputWriter& w) {
          ZoomInit(w, 0, 0, 300, 300, 60, 60);
@@ -99,9 +155,22 @@ const std::vector<Seed> kBicubicSeeds = {
          ZoomAll(w, 0.5);
          ZoomAll(w, 3.0);
      }},
-    {"odd-17", [](InputWriter& w) { ZoomInit(w, 0, 0, 100, 100, 17, 17); ZoomAll(w, 2.0); ZoomAll(w, 1.0); }},
-    {"shrink-0.5", [](InputWriter& w) { ZoomInit(w, 0, 0, 200, 200, 64, 64); ZoomAll(w, 0.5); }},
-    {"narrow-source", [](InputWriter& w) { ZoomInit(w, 0, 0, 200, 200, 40, 2); w.Byte(kZoomZoomXY).Real(20.0).Real(1.0).Byte(kNoisy); }},
+    {"odd-17",
+     [](InputWriter& w) {
+         ZoomInit(w, 0, 0, 100, 100, 17, 17);
+         ZoomAll(w, 2.0);
+         ZoomAll(w, 1.0);
+     }},
+    {"shrink-0.5",
+     [](InputWriter& w) {
+         ZoomInit(w, 0, 0, 200, 200, 64, 64);
+         ZoomAll(w, 0.5);
+     }},
+    {"narrow-source",
+     [](InputWriter& w) {
+         ZoomInit(w, 0, 0, 200, 200, 40, 2);
+         w.Byte(kZoomZoomXY).Real(20.0).Real(1.0).Byte(kNoisy);
+     }},
     {"before-initialize", [](InputWriter& w) { ZoomAll(w, 2.0); }},
 };
 
@@ -119,11 +188,34 @@ void RotateAll(InputWriter& w, double angle)
 }
 
 const std::vector<Seed> kRotateSeeds = {
-    {"100x60-90", [](InputWriter& w) { RotateInit(w, 0, 0, 100, 60); RotateAll(w, 90.0); }},
-    {"17x16-270", [](InputWriter& w) { RotateInit(w, 0, 0, 17, 16); RotateAll(w, 270.0); }},
-    {"0-and-180", [](InputWriter& w) { RotateInit(w, 10, 20, 60, 90); RotateAll(w, 0.0); RotateAll(w, 180.0); }},
-    {"15-wide", [](InputWriter& w) { RotateInit(w, 0, 0, 15, 100); RotateAll(w, 90.0); RotateAll(w, 0.0); }},
-    {"16x16-both", [](InputWriter& w) { RotateInit(w, 0, 0, 16, 16); RotateAll(w, 90.0); RotateAll(w, 270.0); }},
+    {"100x60-90",
+     [](InputWriter& w) {
+         RotateInit(w, 0, 0, 100, 60);
+         RotateAll(w, 90.0);
+     }},
+    {"17x16-270",
+     [](InputWriter& w) {
+         RotateInit(w, 0, 0, 17, 16);
+         RotateAll(w, 270.0);
+     }},
+    {"0-and-180",
+     [](InputWriter& w) {
+         RotateInit(w, 10, 20, 60, 90);
+         RotateAll(w, 0.0);
+         RotateAll(w, 180.0);
+     }},
+    {"15-wide",
+     [](InputWriter& w) {
+         RotateInit(w, 0, 0, 15, 100);
+         RotateAll(w, 90.0);
+         RotateAll(w, 0.0);
+     }},
+    {"16x16-both",
+     [](InputWriter& w) {
+         RotateInit(w, 0, 0, 16, 16);
+         RotateAll(w, 90.0);
+         RotateAll(w, 270.0);
+     }},
     {"other-angles",
      [](InputWriter& w) {
          RotateAll(w, -90.0);
@@ -138,7 +230,14 @@ const std::vector<Seed> kRotateSeeds = {
 void WindowInit(InputWriter& w, int spp, int height, int width, int representation, int highBit, double slope,
                 double intercept)
 {
-    w.Byte(kWindowInitialize).Int(spp).Int(height).Int(width).Int(representation).Int(highBit).Real(slope).Real(intercept);
+    w.Byte(kWindowInitialize)
+        .Int(spp)
+        .Int(height)
+        .Int(width)
+        .Int(representation)
+        .Int(highBit)
+        .Real(slope)
+        .Real(intercept);
 }
 
 void Apply(InputWriter& w, double center, double width, std::uint8_t contents, std::uint8_t destination = kDestExact,
@@ -155,7 +254,11 @@ void ApplyAuto(InputWriter& w, std::uint8_t contents, std::uint8_t destination =
 }
 
 const std::vector<Seed> kWindowSeeds = {
-    {"default", [](InputWriter& w) { WindowInit(w, 1, 20, 30, 0, 7, 1.0, 0.0); Apply(w, 128.0, 256.0, kNoisy); }},
+    {"default",
+     [](InputWriter& w) {
+         WindowInit(w, 1, 20, 30, 0, 7, 1.0, 0.0);
+         Apply(w, 128.0, 256.0, kNoisy);
+     }},
     {"narrow-widths",
      [](InputWriter& w) {
          WindowInit(w, 1, 16, 16, 0, 11, 1.0, 0.0);
@@ -171,7 +274,12 @@ const std::vector<Seed> kWindowSeeds = {
          Apply(w, -500.0, 100.0, kNoisy);
          Apply(w, 300.0, 10.0, kNoisy);
      }},
-    {"auto-flat", [](InputWriter& w) { WindowInit(w, 1, 8, 8, 0, 15, 1.0, 0.0); ApplyAuto(w, Flat(40)); ApplyAuto(w, kNoisy); }},
+    {"auto-flat",
+     [](InputWriter& w) {
+         WindowInit(w, 1, 8, 8, 0, 15, 1.0, 0.0);
+         ApplyAuto(w, Flat(40));
+         ApplyAuto(w, kNoisy);
+     }},
     {"tails",
      [](InputWriter& w) {
          WindowInit(w, 1, 3, 3, 0, 11, 1.0, 0.0);
@@ -216,9 +324,21 @@ struct MagnifierSeed {
 };
 
 const std::vector<MagnifierSeed> kMagnifierSeeds = {
-    {"lens-2", [](InputWriter& w, int spp) { MagnifierInit(w, spp, 512, 512, 1.0, 1.0); Magnify(w, -50, -50, 50, 50, 2.0, false); }},
-    {"scale-1.5", [](InputWriter& w, int spp) { MagnifierInit(w, spp, 512, 512, 1.5, 1.0); Magnify(w, -50, -50, 50, 50, 2.0, false); }},
-    {"aspect-2", [](InputWriter& w, int spp) { MagnifierInit(w, spp, 512, 512, 1.0, 2.0); Magnify(w, -50, -50, 50, 50, 2.0, true); }},
+    {"lens-2",
+     [](InputWriter& w, int spp) {
+         MagnifierInit(w, spp, 512, 512, 1.0, 1.0);
+         Magnify(w, -50, -50, 50, 50, 2.0, false);
+     }},
+    {"scale-1.5",
+     [](InputWriter& w, int spp) {
+         MagnifierInit(w, spp, 512, 512, 1.5, 1.0);
+         Magnify(w, -50, -50, 50, 50, 2.0, false);
+     }},
+    {"aspect-2",
+     [](InputWriter& w, int spp) {
+         MagnifierInit(w, spp, 512, 512, 1.0, 2.0);
+         Magnify(w, -50, -50, 50, 50, 2.0, true);
+     }},
     {"placed-and-filled",
      [](InputWriter& w, int spp) {
          MagnifierInit(w, spp, 512, 512, 1.0, 1.0);
@@ -248,13 +368,26 @@ void FlipSeq(InputWriter& w, int height, int width)
 }
 
 const std::vector<Seed> kFlipSeeds = {
-    {"limits", [](InputWriter& w) { FlipSeq(w, 15, 40); FlipSeq(w, 40, 15); FlipSeq(w, 16, 16); }},
-    {"heights", [](InputWriter& w) { FlipSeq(w, 17, 20); FlipSeq(w, 16, 20); }},
+    {"limits",
+     [](InputWriter& w) {
+         FlipSeq(w, 15, 40);
+         FlipSeq(w, 40, 15);
+         FlipSeq(w, 16, 16);
+     }},
+    {"heights",
+     [](InputWriter& w) {
+         FlipSeq(w, 17, 20);
+         FlipSeq(w, 16, 20);
+     }},
     {"widths",
      [](InputWriter& w) {
          for (int width : {16, 17, 18, 19, 23, 24, 31, 32}) FlipSeq(w, 16, width);
      }},
-    {"before-initialize", [](InputWriter& w) { w.Byte(kFlipFlip).Int(5).Byte(kNoisy); FlipSeq(w, 20, 30); }},
+    {"before-initialize",
+     [](InputWriter& w) {
+         w.Byte(kFlipFlip).Int(5).Byte(kNoisy);
+         FlipSeq(w, 20, 30);
+     }},
 };
 
 void Write(const std::filesystem::path& folder, const std::string& name, const InputWriter& w)

@@ -35,10 +35,7 @@ PageGuardedBuffer::PageGuardedBuffer(std::size_t size) : used(size)
     std::memset(mapping, kCanaryByte, accessibleBytes - size);
 }
 
-PageGuardedBuffer::~PageGuardedBuffer()
-{
-    munmap(mapping, accessibleBytes + pageBytes);
-}
+PageGuardedBuffer::~PageGuardedBuffer() { munmap(mapping, accessibleBytes + pageBytes); }
 
 void PageGuardedBuffer::MakeReadOnly()
 {

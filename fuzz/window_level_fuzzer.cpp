@@ -6,32 +6,15 @@
 namespace zyp_fuzz {
 namespace {
 
-class WindowCalls {
+class WindowCalls : public CallSequence<IWindowLevel, WindowCalls> {
 public:
-    explicit WindowCalls(InputReader& in) : in(in)
-    {
-        const std::uint8_t first = in.Byte();
-        format = first % 4;
-        object = new ComObject<IWindowLevel>(format, (first & kCreateForInterface) != 0,
-                                             ZYP_image::IID_IWindowLevel);
-    }
-    ~WindowCalls() { delete object; }
+    explicit WindowCalls(InputReader& in) : CallSequence(in, ZYP_image::IID_IWindowLevel, kWindowCallCount) {}
 
-    void Run()
-    {
-        for (int n = 0; n < kMaxCalls && !in.Done(); ++n) Call(in.Byte() % kWindowCallCount);
-    }
-
-private:
-    IWindowLevel* Window() { return object->operator->(); }
+    void Forget() { samples = 0; }
 
     void Call(std::uint8_t call)
     {
         switch (call) {
-        case kCallRecreate:
-            object->Recreate();
-            samples = 0;
-            break;
         case kWindowInitialize: {
             const std::int32_t samplesPerPixel = in.Int();
             const std::int32_t height = in.Int();
@@ -41,7 +24,7 @@ private:
             const float slope = static_cast<float>(in.Real());
             const float intercept = static_cast<float>(in.Real());
             const bool ok =
-                Window()->Initialize(samplesPerPixel, height, width, representation, highBit, slope, intercept);
+                Object()->Initialize(samplesPerPixel, height, width, representation, highBit, slope, intercept);
             FUZZ_CHECK(ok == (width >= 2 && height >= 2));
             samples = static_cast<__int128>(samplesPerPixel) * height * width;
             break;
@@ -62,15 +45,15 @@ private:
             break;
         }
         case kWindowOutputSize:
-            Window()->GetOutputSize();
+            Object()->GetOutputSize();
             break;
         case kWindowGetters: {
-            const double center = Window()->GetWindowCenter();
-            const double width = Window()->GetWindowWidth();
+            const double center = Object()->GetWindowCenter();
+            const double width = Object()->GetWindowWidth();
             (void)center;
             // A stored width is the one asked for, or 2 in place of one not above 1.
             FUZZ_CHECK(width > 1.0);
-            CheckErrorText(Window()->GetErrorText(), false);
+            CheckErrorText(Object()->GetErrorText(), false);
             break;
         }
         default:
@@ -78,6 +61,7 @@ private:
         }
     }
 
+private:
     void Apply(bool automatic, std::uint8_t choice, std::int32_t amount, double center, double width,
                std::uint8_t contents)
     {
@@ -85,7 +69,7 @@ private:
         if (samples > kMaxBufferBytes || samples < INT32_MIN) return;
         const std::int64_t n = static_cast<std::int64_t>(samples);
         const std::int64_t sourceBytes = n > 0 ? n * sampleBytes : 0;
-        const std::int32_t outputSize = Window()->GetOutputSize();
+        const std::int32_t outputSize = Object()->GetOutputSize();
         // Sizes outside 1..2^31-1 are reported as 0.
         FUZZ_CHECK(outputSize == (n > 0 ? n : 0));
 
@@ -110,9 +94,11 @@ private:
         Source source(static_cast<std::size_t>(sourceBytes), contents);
         Destination destination(static_cast<std::size_t>(told));
         const std::int32_t size = static_cast<std::int32_t>(told);
-        const std::int32_t read = automatic ? Window()->ApplyAutoWindow(source.data(), size, destination.data())
-                                            : Window()->ApplyWindow(source.data(), size, destination.data(), center,
-                                                                    width);
+        auto call = [&](unsigned char* out) {
+            return automatic ? Object()->ApplyAutoWindow(source.data(), size, out)
+                             : Object()->ApplyWindow(source.data(), size, out, center, width);
+        };
+        const std::int32_t read = call(destination.data());
         if (told < outputSize) {
             FUZZ_CHECK(read == 0);
         } else if (n > 0) {
@@ -120,12 +106,10 @@ private:
         }
         if (read == 0) FUZZ_CHECK(destination.Unchanged());
         FUZZ_CHECK(destination.CanaryIntact());
-        CheckErrorText(Window()->GetErrorText(), false);
+        CheckErrorText(Object()->GetErrorText(), false);
+        ExpectPlainTwin(read, destination, call);
     }
 
-    InputReader& in;
-    int format = 0;
-    ComObject<IWindowLevel>* object = nullptr;
     __int128 samples = 0;
 };
 

@@ -10,35 +10,27 @@
 namespace zyp_fuzz {
 
 template <class Interface, bool kGeometrySticks>
-class ZoomCalls {
+class ZoomCalls : public CallSequence<Interface, ZoomCalls<Interface, kGeometrySticks>> {
+    using Base = CallSequence<Interface, ZoomCalls<Interface, kGeometrySticks>>;
+    using Base::in;
+
 public:
-    ZoomCalls(InputReader& in, const IID& iid) : in(in)
+    ZoomCalls(InputReader& in, const IID& iid)
+        : Base(in, iid, kZoomCallCount), bytesPerPixel(this->DisplayBytesPerPixel())
     {
-        const std::uint8_t first = in.Byte();
-        format = first % 4;
-        bytesPerPixel = format >= 2 ? 3 : 1;
-        object = new ComObject<Interface>(format, (first & kCreateForInterface) != 0, iid);
-    }
-    ~ZoomCalls() { delete object; }
-
-    void Run()
-    {
-        for (int n = 0; n < kMaxCalls && !in.Done(); ++n) Call(in.Byte() % kZoomCallCount);
     }
 
-private:
+    void Forget() { height = width = 0; }
+
     void Call(std::uint8_t call)
     {
+        Interface* zoom = this->Object();
         switch (call) {
-        case kCallRecreate:
-            object->Recreate();
-            height = width = 0;
-            break;
         case kZoomInitialize: {
             const RECT r = in.Rect();
             height = in.Int();
             width = in.Int();
-            FUZZ_CHECK((*object)->Initialize(r.left, r.top, r.right, r.bottom, height, width));
+            FUZZ_CHECK(zoom->Initialize(r.left, r.top, r.right, r.bottom, height, width));
             break;
         }
         case kZoomGetRect: {
@@ -53,13 +45,13 @@ private:
             break;
         }
         case kZoomGetBufferSize: {
-            const std::int32_t size = (*object)->GetBufferSize(in.Real(width));
+            const std::int32_t size = zoom->GetBufferSize(in.Real(width));
             FUZZ_CHECK(size == -1 || size >= 256 * bytesPerPixel);
             break;
         }
         case kZoomGetBufferSizeXY: {
             const double fx = in.Real(width);
-            const std::int32_t size = (*object)->GetBufferSizeXY(fx, in.Real(height));
+            const std::int32_t size = zoom->GetBufferSizeXY(fx, in.Real(height));
             FUZZ_CHECK(size == -1 || size >= 256 * bytesPerPixel);
             break;
         }
@@ -86,19 +78,21 @@ private:
             break;
         }
         case kZoomErrorText:
-            CheckErrorText((*object)->GetErrorText(), true);
+            CheckErrorText(zoom->GetErrorText(), true);
             break;
         default:
             break;
         }
     }
 
+private:
     // A rectangle is written on success only, is at least 16 x 16, and agrees
     // with the buffer size for the same factors.
     void CheckRect(bool xy, double fx, double fy)
     {
+        Interface* zoom = this->Object();
         RECT r = kUntouchedRect;
-        const bool ok = xy ? (*object)->GetZoomRectXY(fx, fy, &r) : (*object)->GetZoomRect(fx, &r);
+        const bool ok = xy ? zoom->GetZoomRectXY(fx, fy, &r) : zoom->GetZoomRect(fx, &r);
         if (!ok) {
             FUZZ_CHECK(SameRect(r, kUntouchedRect));
             return;
@@ -106,7 +100,7 @@ private:
         const std::int64_t w = static_cast<std::int64_t>(r.right) - r.left;
         const std::int64_t h = static_cast<std::int64_t>(r.bottom) - r.top;
         FUZZ_CHECK(w >= 16 && h >= 16);
-        const std::int32_t size = xy ? (*object)->GetBufferSizeXY(fx, fy) : (*object)->GetBufferSize(fx);
+        const std::int32_t size = xy ? zoom->GetBufferSizeXY(fx, fy) : zoom->GetBufferSize(fx);
         FUZZ_CHECK(size == w * h * bytesPerPixel);
     }
 
@@ -114,9 +108,10 @@ private:
     // call with (fx, fy).
     void PixelCall(bool xy, double sizeX, double sizeY, double fx, double fy)
     {
+        Interface* zoom = this->Object();
         const std::uint8_t contents = in.Byte();
         const std::int32_t size =
-            xy || sizeX != sizeY ? (*object)->GetBufferSizeXY(sizeX, sizeY) : (*object)->GetBufferSize(sizeX);
+            xy || sizeX != sizeY ? zoom->GetBufferSizeXY(sizeX, sizeY) : zoom->GetBufferSize(sizeX);
         FUZZ_CHECK(size == -1 || size >= 256 * bytesPerPixel);
         const std::int64_t sourceBytes = ImageBytes(height, width, bytesPerPixel);
         if (sourceBytes < 0 || size > kMaxBufferBytes) return;
@@ -126,19 +121,19 @@ private:
 
         Source source(static_cast<std::size_t>(sourceBytes), contents);
         Destination destination(size > 0 ? static_cast<std::size_t>(size) : 0);
-        const std::int32_t written = xy ? (*object)->ZoomXY(source.data(), destination.data(), fx, fy)
-                                        : (*object)->Zoom(source.data(), destination.data(), fx);
+        auto call = [&](unsigned char* out) {
+            return xy ? zoom->ZoomXY(source.data(), out, fx, fy) : zoom->Zoom(source.data(), out, fx);
+        };
+        const std::int32_t written = call(destination.data());
         if (size == -1) FUZZ_CHECK(written == 0);
         FUZZ_CHECK(written == 0 || written == size);
         if (written == 0) FUZZ_CHECK(destination.Unchanged());
         FUZZ_CHECK(destination.CanaryIntact());
-        CheckErrorText((*object)->GetErrorText(), true);
+        CheckErrorText(zoom->GetErrorText(), true);
+        ExpectPlainTwin(written, destination, call);
     }
 
-    InputReader& in;
-    int format = 0;
-    std::int32_t bytesPerPixel = 1;
-    ComObject<Interface>* object = nullptr;
+    const std::int32_t bytesPerPixel;
     std::int32_t height = 0;
     std::int32_t width = 0;
 };
