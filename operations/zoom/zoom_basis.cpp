@@ -215,6 +215,9 @@ void TgbZoomBasis::ResampleBilinear(const unsigned char* source, unsigned char* 
 
     const SimdLevel level = ActiveSimdLevel();
     if (level != SimdLevel::Scalar && BilinearFast(job, work, level)) return;
+    // The fast path's plan was built from the tables as they were; after this
+    // call they may hold other columns, so it must be rebuilt.
+    work.planValid = false;
     BilinearScalar(job);
 }
 

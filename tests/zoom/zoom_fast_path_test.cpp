@@ -172,6 +172,12 @@ TEST(ZoomFastPath, ReusedObjectMatchesFreshObjects)
         {30, 64, {0, 0, 200, 200}, 0.0, 1.5, SimdLevel::Avx2},  // stored geometry, other step
         {30, 64, {0, 0, 200, 200}, 1.5, 1.5, SimdLevel::Sse2},
         {30, 64, {0, 0, 200, 200}, 0.0, 1.5, SimdLevel::Avx2},
+        // Columns changed by a plain-path call, then a fast call on the same columns.
+        {30, 64, {0, 0, 200, 200}, 0.0, 2.0, SimdLevel::Scalar},
+        {30, 64, {0, 0, 200, 200}, 0.0, 2.0, SimdLevel::Avx2},
+        {30, 64, {0, 0, 200, 200}, 0.0, 1.5, SimdLevel::Sse2},
+        {30, 64, {0, 0, 200, 200}, 0.0, 2.0, SimdLevel::Scalar},
+        {30, 64, {0, 0, 200, 200}, 0.0, 2.0, SimdLevel::Sse2},
         // Same produced columns and step, other source width: the clamped
         // columns beyond the image differ.
         {30, 64, {0, 0, 100, 100}, 2.0, 0.9, SimdLevel::Avx2},
