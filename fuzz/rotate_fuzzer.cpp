@@ -80,7 +80,30 @@ private:
         if (written == 0) FUZZ_CHECK(destination.Unchanged());
         FUZZ_CHECK(destination.CanaryIntact());
         CheckErrorText(Object()->GetErrorText(), false);
+        if (written != 0 && (angle == 90.0 || angle == 270.0)) CheckQuarterTurn(source.data(), destination, angle);
         ExpectPlainTwin(written, destination, call);
+    }
+
+    // Destination row r, column c of the H-wide, W-high result: source pixel
+    // (H-1-c, r) for 90, (c, W-1-r) for 270; planes one after another.
+    void CheckQuarterTurn(const unsigned char* source, Destination& destination, double angle)
+    {
+        FUZZ_CHECK(destination.size() >= static_cast<std::size_t>(rows * columns * bytesPerPixel));
+        const std::int64_t planes = format == 3 ? 3 : 1;
+        const std::int64_t pixelBytes = format == 2 ? 3 : 1;
+        const std::int64_t planeBytes = rows * columns * pixelBytes;
+        for (std::int64_t k = 0; k < planes; ++k) {
+            const unsigned char* from = source + k * planeBytes;
+            const unsigned char* to = destination.data() + k * planeBytes;
+            for (std::int64_t r = 0; r < columns; ++r) {
+                for (std::int64_t c = 0; c < rows; ++c) {
+                    const std::int64_t i = angle == 90.0 ? rows - 1 - c : c;
+                    const std::int64_t j = angle == 90.0 ? r : columns - 1 - r;
+                    FUZZ_CHECK(std::memcmp(to + (r * rows + c) * pixelBytes, from + (i * columns + j) * pixelBytes,
+                                           static_cast<std::size_t>(pixelBytes)) == 0);
+                }
+            }
+        }
     }
 
     const std::int32_t bytesPerPixel;

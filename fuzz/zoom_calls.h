@@ -20,7 +20,11 @@ public:
     {
     }
 
-    void Forget() { height = width = 0; }
+    void Forget()
+    {
+        height = width = 0;
+        geometryFixed = false;
+    }
 
     void Call(std::uint8_t call)
     {
@@ -31,6 +35,7 @@ public:
             height = in.Int();
             width = in.Int();
             FUZZ_CHECK(zoom->Initialize(r.left, r.top, r.right, r.bottom, height, width));
+            geometryFixed = false;
             break;
         }
         case kZoomGetRect: {
@@ -47,12 +52,14 @@ public:
         case kZoomGetBufferSize: {
             const std::int32_t size = zoom->GetBufferSize(in.Real(width));
             FUZZ_CHECK(size == -1 || size >= 256 * bytesPerPixel);
+            geometryFixed |= size != -1;
             break;
         }
         case kZoomGetBufferSizeXY: {
             const double fx = in.Real(width);
             const std::int32_t size = zoom->GetBufferSizeXY(fx, in.Real(height));
             FUZZ_CHECK(size == -1 || size >= 256 * bytesPerPixel);
+            geometryFixed |= size != -1;
             break;
         }
         case kZoomZoom: {
@@ -100,6 +107,7 @@ private:
         const std::int64_t w = static_cast<std::int64_t>(r.right) - r.left;
         const std::int64_t h = static_cast<std::int64_t>(r.bottom) - r.top;
         FUZZ_CHECK(w >= 16 && h >= 16);
+        geometryFixed = true;
         const std::int32_t size = xy ? zoom->GetBufferSizeXY(fx, fy) : zoom->GetBufferSize(fx);
         FUZZ_CHECK(size == w * h * bytesPerPixel);
     }
@@ -110,9 +118,12 @@ private:
     {
         Interface* zoom = this->Object();
         const std::uint8_t contents = in.Byte();
+        // The zoom's geometry is the one this size call prepares, unless an earlier call fixed it.
+        const bool sizedForOwnFactors = !kGeometrySticks || !geometryFixed;
         const std::int32_t size =
             xy || sizeX != sizeY ? zoom->GetBufferSizeXY(sizeX, sizeY) : zoom->GetBufferSize(sizeX);
         FUZZ_CHECK(size == -1 || size >= 256 * bytesPerPixel);
+        geometryFixed |= size != -1;
         const std::int64_t sourceBytes = ImageBytes(height, width, bytesPerPixel);
         if (sourceBytes < 0 || size > kMaxBufferBytes) return;
         // A refused size leaves the host nothing to pass; the call must refuse too.
@@ -130,12 +141,18 @@ private:
         if (written == 0) FUZZ_CHECK(destination.Unchanged());
         FUZZ_CHECK(destination.CanaryIntact());
         CheckErrorText(zoom->GetErrorText(), true);
+        // Factor 1 with the whole image produced is a copy of the source.
+        if (written != 0 && sizedForOwnFactors && sizeX == 1.0 && sizeY == 1.0 && fx == 1.0 && fy == 1.0 &&
+            written == sourceBytes)
+            FUZZ_CHECK(std::memcmp(destination.data(), source.data(), static_cast<std::size_t>(written)) == 0);
         ExpectPlainTwin(written, destination, call);
     }
 
     const std::int32_t bytesPerPixel;
     std::int32_t height = 0;
     std::int32_t width = 0;
+    // The zoom keeps its first successful geometry after Initialize.
+    bool geometryFixed = false;
 };
 
 }  // namespace zyp_fuzz
