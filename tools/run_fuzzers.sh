@@ -23,8 +23,8 @@ mkdir -p "$build/findings" "$build/logs"
 
 # Allocation sizes follow the caller's arguments, so a huge request is a legal
 # call that must fail softly: the allocator returns null instead of aborting,
-# and only real memory use is limited. A host with 256 MiB to spare is assumed.
-export ASAN_OPTIONS="allocator_may_return_null=1:max_allocation_size_mb=256:detect_leaks=1:abort_on_error=1:handle_abort=1"
+# and only real memory use is limited. A host with 64 MiB to spare for one block is assumed.
+export ASAN_OPTIONS="allocator_may_return_null=1:max_allocation_size_mb=64:detect_leaks=1:abort_on_error=1:handle_abort=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 declare -A pids
