@@ -9,7 +9,7 @@
 
 namespace ZYP_image::bicubic {
 
-inline constexpr std::int32_t kSumBias = 16384;
+constexpr std::int32_t kSumBias = 16384;
 
 // Biased horizontal sums of source row `row` for produced columns [begin, end),
 // every one of whose four taps lies inside the row.
@@ -31,7 +31,7 @@ void VerticalRowAvx2(const std::int16_t* const sums[4], const std::int16_t rowWe
                      unsigned char* out);
 
 // The byte of a total: 0 for T <= 0, else T >> 14 limited to 255.
-inline unsigned char TotalToByte(std::int32_t total)
+static inline unsigned char TotalToByte(std::int32_t total)
 {
     if (total <= 0) return 0;
     const std::int32_t v = total >> 14;
@@ -39,7 +39,7 @@ inline unsigned char TotalToByte(std::int32_t total)
 }
 
 // kSumBias * (r0 + r1 + r2 + r3): what the biased sums leave out of a total.
-inline std::int32_t BiasTotal(const std::int16_t rowWeights[4])
+static inline std::int32_t BiasTotal(const std::int16_t rowWeights[4])
 {
     return kSumBias * (rowWeights[0] + rowWeights[1] + rowWeights[2] + rowWeights[3]);
 }

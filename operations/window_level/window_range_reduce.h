@@ -10,7 +10,7 @@
 namespace ZYP_image::window_kernels {
 namespace {
 
-inline void FoldByteRange(__m128i lo, __m128i hi, std::int32_t* minimum, std::int32_t* maximum)
+static inline void FoldByteRange(__m128i lo, __m128i hi, std::int32_t* minimum, std::int32_t* maximum)
 {
     lo = _mm_min_epu8(lo, _mm_srli_si128(lo, 8));
     lo = _mm_min_epu8(lo, _mm_srli_si128(lo, 4));
@@ -25,7 +25,7 @@ inline void FoldByteRange(__m128i lo, __m128i hi, std::int32_t* minimum, std::in
 }
 
 // Unsigned samples were compared halved; their bounds are doubled back.
-inline void FoldWordRange(__m128i lo, __m128i hi, bool signedSamples, std::int32_t* minimum, std::int32_t* maximum)
+static inline void FoldWordRange(__m128i lo, __m128i hi, bool signedSamples, std::int32_t* minimum, std::int32_t* maximum)
 {
     lo = _mm_min_epi16(lo, _mm_srli_si128(lo, 8));
     lo = _mm_min_epi16(lo, _mm_srli_si128(lo, 4));

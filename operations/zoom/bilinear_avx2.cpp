@@ -1,6 +1,5 @@
 #include <immintrin.h>
 
-#include <algorithm>
 #include <cstring>
 
 #include "operations/zoom/bilinear_forms.h"
@@ -102,7 +101,7 @@ void BlendTwoRowsAvx2(const unsigned char* top, const unsigned char* bottom, con
         if (kinds[b] == kBlockPairs) {
             // A run of consecutive pairs, the common shape of a shrink to half:
             // two blocks per step straight from both rows.
-            const std::int32_t end = std::min(work.pairRunEnd[b], whole);
+            const std::int32_t end = work.pairRunEnd[b] < whole ? work.pairRunEnd[b] : whole;
             const std::int64_t base = bases[b];
             const unsigned char* t = top + base;
             const unsigned char* u = bottom + base;
@@ -164,7 +163,8 @@ void EdgeRowAvx2(const unsigned char* row, const TgbBilinearWork& work, std::int
         const __m256i v = _mm256_add_epi16(a, _mm256_srai_epi16(_mm256_add_epi16(p, bias), 7));
         alignas(16) unsigned char bytes[kBlockBytes];
         _mm_store_si128(reinterpret_cast<__m128i*>(bytes), PackLanes(v));
-        const std::int32_t n = std::min(kBlockBytes, count - b * kBlockBytes);
+        const std::int32_t rest = count - b * kBlockBytes;
+        const std::int32_t n = rest < kBlockBytes ? rest : kBlockBytes;
         std::memcpy(out + b * kBlockBytes, bytes, static_cast<std::size_t>(n));
     }
 }

@@ -8,18 +8,18 @@
 namespace ZYP_image {
 
 // a + floor(b*w/128) - floor(a*w/128): the block path's 16-bit lane form.
-inline std::int32_t BlockForm(std::int32_t a, std::int32_t b, std::int32_t w)
+static inline std::int32_t BlockForm(std::int32_t a, std::int32_t b, std::int32_t w)
 {
     return a + ((b * w) >> 7) - ((a * w) >> 7);
 }
 
 // a + (b - a)*w/128, the division truncating toward zero.
-inline std::int32_t SingleForm(std::int32_t a, std::int32_t b, std::int32_t w)
+static inline std::int32_t SingleForm(std::int32_t a, std::int32_t b, std::int32_t w)
 {
     return a + (b - a) * w / 128;
 }
 
-inline unsigned char ClampToByte(std::int32_t v)
+static inline unsigned char ClampToByte(std::int32_t v)
 {
     return static_cast<unsigned char>(v < 0 ? 0 : (v > 255 ? 255 : v));
 }

@@ -11,12 +11,12 @@ namespace ZYP_image {
 
 // Produced bytes per block of the shuffle plan, and the most 16-byte loads a
 // block may need before it falls back to single gathers.
-inline constexpr std::int32_t kBlockBytes = 16;
-inline constexpr std::int32_t kMaxBlockLoads = 3;
-inline constexpr std::int32_t kMaskBytesPerBlock = kMaxBlockLoads * 2 * kBlockBytes;
+constexpr std::int32_t kBlockBytes = 16;
+constexpr std::int32_t kMaxBlockLoads = 3;
+constexpr std::int32_t kMaskBytesPerBlock = kMaxBlockLoads * 2 * kBlockBytes;
 // Block kind for neighbours that are consecutive byte pairs (a shrink to about
 // half): one 32-byte load holds them all.
-inline constexpr unsigned char kBlockPairs = 4;
+constexpr unsigned char kBlockPairs = 4;
 
 // blocks x 16 horizontal results from one source row.
 void HorizontalRowGather(const unsigned char* row, const TgbBilinearWork& work, std::int32_t blocks,

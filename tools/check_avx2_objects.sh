@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# The *_avx2.cpp files are compiled with -mavx2. An inline function from a shared
+# header that such a file emits out of line becomes a weak definition the linker
+# may pick for every caller, putting AVX2 code on paths that run without the
+# runtime check. This fails when any AVX2 object defines a weak symbol.
+#   tools/check_avx2_objects.sh BUILD_DIR
+set -euo pipefail
+
+build="${1:?usage: check_avx2_objects.sh BUILD_DIR}"
+found=0
+while IFS= read -r object; do
+  weak="$(nm -C --defined-only "$object" | awk '$2 ~ /^[WVu]$/' || true)"
+  if [[ -n "$weak" ]]; then
+    echo "weak definitions in $(basename "$object"):" >&2
+    echo "$weak" >&2
+    found=1
+  fi
+done < <(find "$build" -path '*zyp_core.dir*' -name '*_avx2.cpp.o')
+exit "$found"
