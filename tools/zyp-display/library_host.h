@@ -1,7 +1,7 @@
-// The library as a COM host sees it: a module found through the registry's
-// InprocServer32 entry (or named on the command line), loaded at run time,
-// and objects obtained only through DllGetClassObject, IClassFactory and
-// QueryInterface.
+// The library as a COM host sees it: a module found through the registry
+// (or named on the command line), loaded at run time, and objects obtained
+// only through the COM entry points and QueryInterface. The loading itself is
+// per platform (library_host_<platform>.cpp).
 #pragma once
 
 #include <memory>
@@ -51,6 +51,7 @@ private:
     T* pointer_ = nullptr;
 };
 
+// The loaded library as this platform's COM host holds it; defined per platform.
 class LoadedLibrary;
 
 // One component object of a pixel format and the seven interfaces it carries.
@@ -70,34 +71,16 @@ const CLSID& ClassIdOf(PixelFormat format);
 // The 38-character registry form, e.g. "{3460C9A7-EB87-4AFE-94B8-653167077015}".
 std::string ClassIdText(const CLSID& clsid);
 
-// The InprocServer32 path registered for the class; throws ToolError
-// (LibraryUnavailable) when the class is not registered.
-std::string RegisteredServerPath(const CLSID& clsid);
+// The component of the format's class: from the library file at libraryPath
+// when one is given, else from the library registered for the class, found as
+// this platform's COM host finds it. Throws ToolError (LibraryUnavailable)
+// naming the call that failed.
+Component CreateComponent(PixelFormat format, const std::string& libraryPath);
 
-class LoadedLibrary {
-public:
-    // Throws ToolError (LibraryUnavailable) when the module cannot be loaded or
-    // lacks the entry points.
-    static std::shared_ptr<LoadedLibrary> Open(const std::string& path);
-    ~LoadedLibrary();
-    LoadedLibrary(const LoadedLibrary&) = delete;
-    LoadedLibrary& operator=(const LoadedLibrary&) = delete;
-
-    const std::string& Path() const { return path_; }
-
-    // Throws ToolError (LibraryUnavailable) naming the call that failed.
-    static Component CreateComponent(const std::shared_ptr<LoadedLibrary>& library, PixelFormat format);
-
-private:
-    using GetClassObjectFn = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, LPVOID*);
-    using CanUnloadNowFn = HRESULT(STDAPICALLTYPE*)();
-
-    LoadedLibrary() = default;
-
-    std::string path_;
-    void* handle_ = nullptr;
-    GetClassObjectFn getClassObject_ = nullptr;
-    CanUnloadNowFn canUnloadNow_ = nullptr;
-};
+// Shared by the platform hosts.
+std::string HexResult(HRESULT hr);
+[[noreturn]] void LibraryUnavailable(const std::string& what);
+// Fills every interface of the component from object; throws as above.
+void QueryInterfaces(IUnknown* object, PixelFormat format, Component& component);
 
 }  // namespace zyp_display

@@ -32,13 +32,10 @@ int Run(const std::vector<std::string>& arguments)
     }
     const SourceImage image = options.input.empty() ? MakePhantom() : ReadImageFile(options.input, options.frame);
 
-    const std::string libraryPath =
-        options.library.empty() ? RegisteredServerPath(ClassIdOf(image.format)) : options.library;
-    const std::shared_ptr<LoadedLibrary> library = LoadedLibrary::Open(libraryPath);
     Raster result;
     PipelineReport report;
     {
-        const Component component = LoadedLibrary::CreateComponent(library, image.format);
+        const Component component = CreateComponent(image.format, options.library);
         if (options.sheet) {
             result = BuildContactSheet(component, image, options.pipeline,
                                        "ZYP-DISPLAY: " + image.description + ", " + FormatName(image.format) +

@@ -1,4 +1,5 @@
-// PNG output through libpng.
+// PNG output: through libpng where the build has it (png_writer.cpp), else
+// through our own uncompressed encoder (png_writer_windows.cpp).
 #pragma once
 
 #include <string>

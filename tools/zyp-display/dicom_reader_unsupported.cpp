@@ -1,0 +1,33 @@
+// The DICOM reader of a build without DCMTK: every file that is not PGM or
+// PPM is refused, with a message that says why.
+#include "dicom_reader.h"
+
+#include <fstream>
+
+#include "tool_error.h"
+
+namespace zyp_display {
+namespace {
+
+// A DICOM file's 128-byte preamble is followed by "DICM".
+bool HasDicomPrefix(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    char head[132] = {};
+    in.read(head, sizeof(head));
+    return in.gcount() == static_cast<std::streamsize>(sizeof(head)) && head[128] == 'D' && head[129] == 'I' &&
+           head[130] == 'C' && head[131] == 'M';
+}
+
+}  // namespace
+
+SourceImage ReadDicom(const std::string& path, int /*frame*/)
+{
+    if (HasDicomPrefix(path)) {
+        throw ToolError(ExitCode::BadInput, path + ": DICOM input is not supported in this build (PGM and PPM are)");
+    }
+    throw ToolError(ExitCode::BadInput,
+                    path + ": not a binary PGM or PPM file (DICOM input is not supported in this build)");
+}
+
+}  // namespace zyp_display
