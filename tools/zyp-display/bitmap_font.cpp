@@ -118,7 +118,7 @@ int TextWidth(const std::string& text, int scale)
     return (static_cast<int>(text.size()) * kGlyphAdvance - 1) * scale;
 }
 
-void DrawText(const std::string& text, int x, int y, int scale, const std::function<void(int, int)>& plot)
+void DrawLabel(const std::string& text, int x, int y, int scale, const std::function<void(int, int)>& plot)
 {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const std::uint8_t* rows = GlyphRows(text[i]);

@@ -20,6 +20,6 @@ int TextWidth(const std::string& text, int scale);
 
 // Calls plot(x, y) for every set pixel of text drawn with its top-left corner
 // at (x, y), each font pixel a scale x scale square.
-void DrawText(const std::string& text, int x, int y, int scale, const std::function<void(int, int)>& plot);
+void DrawLabel(const std::string& text, int x, int y, int scale, const std::function<void(int, int)>& plot);
 
 }  // namespace zyp_display

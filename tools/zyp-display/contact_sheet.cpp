@@ -35,7 +35,7 @@ std::string Short(double v)
 
 void Label(Raster& sheet, const std::string& text, int x, int y, int scale, const unsigned char colour[3])
 {
-    DrawText(text, x, y, scale, [&](int px, int py) { FillRect(sheet, px, py, 1, 1, colour); });
+    DrawLabel(text, x, y, scale, [&](int px, int py) { FillRect(sheet, px, py, 1, 1, colour); });
 }
 
 void Frame(Raster& sheet, int x, int y, int width, int height, const unsigned char colour[3])

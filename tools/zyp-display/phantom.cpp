@@ -104,7 +104,7 @@ SourceImage MakePhantom()
         }
     }
     // Orientation marker outside the body.
-    DrawText("R", 16, 16, 5, [&](int x, int y) {
+    DrawLabel("R", 16, 16, 5, [&](int x, int y) {
         if (x >= 0 && y >= 0 && x < kSize && y < kSize) {
             hu[static_cast<std::size_t>(y) * kSize + x] = 1000;
         }
