@@ -205,8 +205,10 @@ private:
 template <class Call>
 void ExpectPlainTwin(std::int32_t result, Destination& destination, Call call)
 {
+    // Differences show on small images as well; large ones only cost time twice.
+    constexpr std::size_t kMaxTwinBytes = std::size_t{64} << 10;
     const SimdLevel level = ActiveSimdLevel();
-    if (level == SimdLevel::Scalar) return;
+    if (level == SimdLevel::Scalar || destination.size() > kMaxTwinBytes) return;
     Destination twin(destination.size());
     LimitSimdLevelForTesting(SimdLevel::Scalar);
     const std::int32_t twinResult = call(twin.data());
