@@ -5,8 +5,12 @@
 #   2. regsvr32 /s registers the DLL;
 #   3. the COM client creates every class with every interface, resolves both
 #      ProgIDs and reads every registry entry back;
-#   4. regsvr32 /u /s removes it all, and no class can be created any more;
-#   5. the digest lines of a fixed set of calls are identical for the Linux build,
+#   4. zyp-display.exe, reaching the registered DLL through CoCreateInstance, draws
+#      the contact sheet and a PGM and a PPM pipeline with exactly the pixels of
+#      the Linux zyp-display, and refuses a DICOM and a missing file without
+#      writing anything;
+#   5. regsvr32 /u /s removes it all, and no class can be created any more;
+#   6. the digest lines of a fixed set of calls are identical for the Linux build,
 #      the Windows build, and the registered DLL reached through CoCreateInstance.
 #
 #   tools/run_wine_tests.sh [windows build folder] [linux build folder]
@@ -22,7 +26,7 @@ bash "$root/tools/build_windows.sh" "$win_build"
 if [[ ! -f "$linux_build/CMakeCache.txt" ]]; then
   cmake -S "$root" -B "$linux_build" -DCMAKE_BUILD_TYPE=Release
 fi
-cmake --build "$linux_build" -j "$jobs" --target zyp-digest
+cmake --build "$linux_build" -j "$jobs" --target zyp-digest zyp-display
 
 # The 64-bit loader is not on PATH on every distribution.
 find_first() {
@@ -105,12 +109,67 @@ run_wine regsvr32 /s "$dll" || fail "second regsvr32 /s (status $?)"
 echo "== 3. COM client, registered"
 run_wine "$client" registered "$dll" >"$results/com-digest.txt" || fail "client checks while registered"
 
-echo "== 4. regsvr32 /u /s"
+echo "== 4. zyp-display through the registered DLL"
+# The same command on both sides; the PNG files are compared pixel for pixel
+# (the Windows build writes them uncompressed, libpng compresses them).
+zyp_dir="$WINEPREFIX/drive_c/zyp"
+display_exe="$zyp_dir/zyp-display.exe"
+cp "$win_build/tools/zyp-display/zyp-display.exe" "$display_exe"
+linux_display=("$linux_build/tools/zyp-display/zyp-display" --library "$linux_build/libZYPDynamicOperations.so")
+mkdir -p "$results/display"
+python3 - "$zyp_dir" <<'PY'
+import struct, sys
+folder = sys.argv[1]
+# A 16-bit PGM with a 12-bit range, a PPM, and a file with the DICOM prefix.
+w, h = 61, 47
+gray = b"".join(struct.pack(">H", (x * 97 + y * 211 + (x * y) % 37 * 50) % 4096) for y in range(h) for x in range(w))
+open(folder + "/in16.pgm", "wb").write(b"P5\n%d %d\n4095\n" % (w, h) + gray)
+w, h = 37, 29
+rgb = bytes(((x * 7 + y * 3 + c * 50) * 5) % 256 for y in range(h) for x in range(w) for c in range(3))
+open(folder + "/in.ppm", "wb").write(b"P6 %d %d 255\n" % (w, h) + rgb)
+open(folder + "/in.dcm", "wb").write(bytes(128) + b"DICM" + bytes(64))
+PY
+display_cases=(
+  "sheet||--sheet"
+  "pgm|in16.pgm|--window 1000,2000 --zoom 1.7 --rotate 90 --flip h --lens 10,10,30,25 --lens-factor 3"
+  "ppm|in.ppm|--bicubic 2.3 --display 80x70 --rotate 270 --flip v --lens 3,4,20,15"
+)
+for entry in "${display_cases[@]}"; do
+  IFS='|' read -r name input options <<<"$entry"
+  read -ra opts <<<"$options"
+  linux_in=() windows_in=()
+  if [[ -n "$input" ]]; then
+    linux_in=("$zyp_dir/$input")
+    windows_in=("C:\\zyp\\$input")
+  fi
+  "${linux_display[@]}" -o "$results/display/$name-linux.png" "${linux_in[@]}" "${opts[@]}" >/dev/null ||
+    { fail "Linux zyp-display $name"; continue; }
+  run_wine "$display_exe" -o "C:\\zyp\\$name.png" "${windows_in[@]}" "${opts[@]}" >/dev/null ||
+    { fail "zyp-display.exe $name"; continue; }
+  mv "$zyp_dir/$name.png" "$results/display/$name-windows.png"
+  python3 "$root/tools/compare_png_pixels.py" "$results/display/$name-linux.png" "$results/display/$name-windows.png" ||
+    fail "zyp-display $name: the Windows PNG differs from the Linux one"
+done
+# Bad input: a clear message, a non-zero status and no file.
+for entry in "in.dcm|DICOM input is not supported in this build" "absent.pgm|cannot open"; do
+  IFS='|' read -r input message <<<"$entry"
+  status=0
+  run_wine "$display_exe" -o 'C:\zyp\bad.png' "C:\\zyp\\$input" >/dev/null 2>"$results/display/bad.err" || status=$?
+  ((status != 0)) || fail "zyp-display.exe accepted $input"
+  grep -qF "$message" "$results/display/bad.err" ||
+    fail "zyp-display.exe on $input: no \"$message\" in: $(tr -d '\r' <"$results/display/bad.err")"
+  if compgen -G "$zyp_dir/bad.png*" >/dev/null; then
+    fail "zyp-display.exe left an output file for $input"
+  fi
+done
+echo "${#display_cases[@]} pictures compared, 2 bad inputs checked"
+
+echo "== 5. regsvr32 /u /s"
 run_wine regsvr32 /u /s "$dll" || fail "regsvr32 /u /s (status $?)"
 run_wine "$client" unregistered || fail "client checks after unregistration"
 run_wine regsvr32 /u /s "$dll" || fail "regsvr32 /u /s with nothing registered (status $?)"
 
-echo "== 5. digests: Linux, Windows, Windows through the COM runtime"
+echo "== 6. digests: Linux, Windows, Windows through the COM runtime"
 "$linux_build/tools/zyp-digest/zyp-digest" >"$results/linux-digest.txt" || fail "Linux zyp-digest"
 run_wine "$win_build/tools/zyp-digest/zyp-digest.exe" >"$results/windows-digest.txt" || fail "Windows zyp-digest"
 for f in windows-digest com-digest; do
