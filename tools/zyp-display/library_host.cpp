@@ -51,6 +51,21 @@ std::string ClassIdText(const CLSID& id)
     return text;
 }
 
+void CreateThroughClassObject(GetClassObjectFn getClassObject, PixelFormat format, ComPtr<IUnknown>& object)
+{
+    ComPtr<IClassFactory> factory;
+    HRESULT hr = getClassObject(ClassIdOf(format), IID_IClassFactory, factory.Out());
+    if (FAILED(hr) || !factory) {
+        LibraryUnavailable(std::string("DllGetClassObject for the ") + FormatName(format) + " class failed (" +
+                           HexResult(hr) + ")");
+    }
+    hr = factory->CreateInstance(nullptr, IID_IUnknown, object.Out());
+    if (FAILED(hr) || !object) {
+        LibraryUnavailable(std::string("CreateInstance of the ") + FormatName(format) + " class failed (" +
+                           HexResult(hr) + ")");
+    }
+}
+
 void QueryInterfaces(IUnknown* object, PixelFormat format, Component& component)
 {
     Query(object, ZYP_image::IID_IZoom, component.zoom, "IZoom", format);

@@ -83,4 +83,10 @@ std::string HexResult(HRESULT hr);
 // Fills every interface of the component from object; throws as above.
 void QueryInterfaces(IUnknown* object, PixelFormat format, Component& component);
 
+using GetClassObjectFn = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, LPVOID*);
+using CanUnloadNowFn = HRESULT(STDAPICALLTYPE*)();
+// An object of the format's class from a loaded module's DllGetClassObject and
+// its class factory; throws as above.
+void CreateThroughClassObject(GetClassObjectFn getClassObject, PixelFormat format, ComPtr<IUnknown>& object);
+
 }  // namespace zyp_display

@@ -14,9 +14,6 @@ namespace zyp_display {
 
 class LoadedLibrary {
 public:
-    using GetClassObjectFn = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, LPVOID*);
-    using CanUnloadNowFn = HRESULT(STDAPICALLTYPE*)();
-
     // Throws ToolError (LibraryUnavailable) when the module cannot be loaded or
     // lacks the entry points.
     static std::shared_ptr<LoadedLibrary> Open(const std::string& path);
@@ -91,19 +88,8 @@ Component CreateComponent(PixelFormat format, const std::string& libraryPath)
     Component component;
     component.library = LoadedLibrary::Open(path);
 
-    ComPtr<IClassFactory> factory;
-    HRESULT hr = component.library->GetClassObject()(ClassIdOf(format), IID_IClassFactory, factory.Out());
-    if (FAILED(hr) || !factory) {
-        LibraryUnavailable(std::string("DllGetClassObject for the ") + FormatName(format) + " class failed (" +
-                           HexResult(hr) + ")");
-    }
     ComPtr<IUnknown> object;
-    hr = factory->CreateInstance(nullptr, IID_IUnknown, object.Out());
-    if (FAILED(hr) || !object) {
-        LibraryUnavailable(std::string("CreateInstance of the ") + FormatName(format) + " class failed (" +
-                           HexResult(hr) + ")");
-    }
-    factory.Reset();
+    CreateThroughClassObject(component.library->GetClassObject(), format, object);
     QueryInterfaces(object.Get(), format, component);
     return component;
 }

@@ -5,16 +5,12 @@
 
 #include <objbase.h>
 
-#include <cstring>
 #include <string>
 
 namespace zyp_display {
 
 class LoadedLibrary {
 public:
-    using GetClassObjectFn = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, LPVOID*);
-    using CanUnloadNowFn = HRESULT(STDAPICALLTYPE*)();
-
     // Enters the COM runtime for this thread, and loads path when it is not empty.
     // Throws ToolError (LibraryUnavailable).
     static std::shared_ptr<LoadedLibrary> Open(const std::string& path);
@@ -55,15 +51,8 @@ std::string SystemMessage(DWORD code)
 template <class Fn>
 Fn Entry(HMODULE module, const char* name)
 {
-    // The entry points are plain functions; the detour through void* keeps the
-    // compiler's function-cast warning quiet.
-    FARPROC proc = GetProcAddress(module, name);
-    void* address = nullptr;
-    static_assert(sizeof(address) == sizeof(proc));
-    std::memcpy(&address, &proc, sizeof(address));
-    Fn fn = nullptr;
-    std::memcpy(&fn, &address, sizeof(fn));
-    return fn;
+    // Through void(*)(), the one function type the compiler lets any other be cast from quietly.
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
 
 }  // namespace
@@ -120,17 +109,7 @@ Component CreateComponent(PixelFormat format, const std::string& libraryPath)
                                HexResult(hr) + ")");
         }
     } else {
-        ComPtr<IClassFactory> factory;
-        HRESULT hr = component.library->GetClassObject()(clsid, IID_IClassFactory, factory.Out());
-        if (FAILED(hr) || !factory) {
-            LibraryUnavailable(std::string("DllGetClassObject for the ") + FormatName(format) + " class failed (" +
-                               HexResult(hr) + ")");
-        }
-        hr = factory->CreateInstance(nullptr, IID_IUnknown, object.Out());
-        if (FAILED(hr) || !object) {
-            LibraryUnavailable(std::string("CreateInstance of the ") + FormatName(format) + " class failed (" +
-                               HexResult(hr) + ")");
-        }
+        CreateThroughClassObject(component.library->GetClassObject(), format, object);
     }
     QueryInterfaces(object.Get(), format, component);
     return component;
