@@ -25,6 +25,9 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 bash "$root/tools/build_windows.sh" "$win_build"
 if [[ ! -f "$linux_build/CMakeCache.txt" ]]; then
   cmake -S "$root" -B "$linux_build" -DCMAKE_BUILD_TYPE=Release
+else
+  # An older configuration may not know the programs' targets yet.
+  cmake -S "$root" -B "$linux_build" >/dev/null
 fi
 cmake --build "$linux_build" -j "$jobs" --target zyp-digest zyp-display
 
