@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -131,6 +132,24 @@ int WriteAll(int fd, const std::string& text)
     return 0;
 }
 
+constexpr const char* kTemporaryMark = ".tmp-";
+
+// Temporary files are made only under the writers' lock, so one that exists while
+// we hold it was left by a writer killed before its rename. Its contents never
+// became the registry; removing it keeps killed writers from filling the folder.
+void RemoveLeftoverTemporaries(const std::string& file, const std::string& folder)
+{
+    const std::string prefix = file.substr(file.find_last_of('/') + 1) + kTemporaryMark;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+            unlink((folder + "/" + name).c_str());
+    }
+    closedir(dir);
+}
+
 // The new contents go to a temporary file beside the old one, reach the disk,
 // and only then take its name; a crash leaves either the old or the new file.
 LONG ReplaceFile(const std::string& file, const std::string& folder, const std::string& text)
@@ -139,7 +158,8 @@ LONG ReplaceFile(const std::string& file, const std::string& folder, const std::
     struct stat old {};
     if (stat(file.c_str(), &old) == 0) mode = old.st_mode & 07777;
 
-    std::string temporary = file + ".XXXXXX";
+    RemoveLeftoverTemporaries(file, folder);
+    std::string temporary = file + kTemporaryMark + "XXXXXX";
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return ResultFromErrno(errno, true);
     int error = WriteAll(fd, text);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -208,6 +209,23 @@ TEST(RegistryApi, FirstWriteCreatesMissingFoldersAndLeavesNoTemporaryFile)
     RegCloseKey(key);
     EXPECT_EQ(sandbox.Contents(), "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Made]\n@=\"here\"\n\n");
     EXPECT_EQ(FilesIn(nested.parent_path()), (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));
+}
+
+TEST(RegistryApi, AWriteRemovesTemporariesOfKilledWritersAndNothingElse)
+{
+    RegistrySandbox sandbox;
+    sandbox.SetContents("REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Old]\n@=\"value\"\n\n");
+    // What a writer killed before its rename leaves, and look-alikes that are not ours.
+    for (const char* name : {"registry.reg.tmp-a1B2c3", "registry.reg.tmp-ZZZZZZ", "registry.reg.backup",
+                             "registry.reg.tmp-short", "other.reg.tmp-a1B2c3"})
+        std::ofstream(sandbox.Folder() / name) << "partial";
+
+    HKEY key = Create("New");
+    RegCloseKey(key);
+    EXPECT_EQ(FilesIn(sandbox.Folder()),
+              (std::vector<std::string>{"other.reg.tmp-a1B2c3", "registry.reg", "registry.reg.backup",
+                                        "registry.reg.lock", "registry.reg.tmp-short"}));
+    EXPECT_EQ(OpenResult("Old"), ERROR_SUCCESS);
 }
 
 TEST(RegistryApi, AFileThatCannotBeParsedIsNeverOverwritten)
