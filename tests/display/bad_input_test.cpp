@@ -30,29 +30,29 @@ std::string Pgm(const std::filesystem::path& folder, const std::string& header, 
     return path;
 }
 
-std::string Dicom(const std::filesystem::path& folder, DicomSpec spec)
+std::string Dicom(const std::filesystem::path& folder, DicomLayout layout)
 {
     const std::string path = (folder / "in.dcm").string();
-    if (spec.bitsAllocated == 16 && spec.words.empty()) {
-        spec.words.assign(static_cast<std::size_t>(spec.rows) * spec.columns * spec.samplesPerPixel * spec.frames, 1000);
+    if (layout.bitsAllocated == 16 && layout.words.empty()) {
+        layout.words.assign(static_cast<std::size_t>(layout.rows) * layout.columns * layout.samplesPerPixel * layout.frames, 1000);
     }
-    if (spec.bitsAllocated == 8 && spec.bytes.empty()) {
-        spec.bytes.assign(static_cast<std::size_t>(spec.rows) * spec.columns * spec.samplesPerPixel * spec.frames, 100);
+    if (layout.bitsAllocated == 8 && layout.bytes.empty()) {
+        layout.bytes.assign(static_cast<std::size_t>(layout.rows) * layout.columns * layout.samplesPerPixel * layout.frames, 100);
     }
-    EXPECT_TRUE(WriteDicom(path, spec));
+    EXPECT_TRUE(WriteDicom(path, layout));
     return path;
 }
 
-DicomSpec Mono16(int frames = 1)
+DicomLayout Mono16(int frames = 1)
 {
-    DicomSpec spec;
-    spec.rows = 32;
-    spec.columns = 32;
-    spec.bitsAllocated = 16;
-    spec.bitsStored = 16;
-    spec.highBit = 15;
-    spec.frames = frames;
-    return spec;
+    DicomLayout layout;
+    layout.rows = 32;
+    layout.columns = 32;
+    layout.bitsAllocated = 16;
+    layout.bitsStored = 16;
+    layout.highBit = 15;
+    layout.frames = frames;
+    return layout;
 }
 
 using Folder = const std::filesystem::path&;
@@ -86,9 +86,9 @@ const BadCase kBadCases[] = {
      "PPM with more than 8 bits per channel is not supported"},
     {"DicomCompressed",
      [](Folder f) {
-         DicomSpec spec = Mono16();
-         spec.jpeg2000 = true;
-         return Args{Dicom(f, spec)};
+         DicomLayout layout = Mono16();
+         layout.jpeg2000 = true;
+         return Args{Dicom(f, layout)};
      },
      3, "compressed transfer syntax"},
     {"DicomSeveralFrames", [](Folder f) { return Args{Dicom(f, Mono16(3))}; }, 3,
@@ -97,16 +97,16 @@ const BadCase kBadCases[] = {
      "frame 4 requested, the file has 3"},
     {"DicomPalette",
      [](Folder f) {
-         DicomSpec spec = Mono16();
-         spec.photometric = "PALETTE COLOR";
-         return Args{Dicom(f, spec)};
+         DicomLayout layout = Mono16();
+         layout.photometric = "PALETTE COLOR";
+         return Args{Dicom(f, layout)};
      },
      3, "photometric interpretation \"PALETTE COLOR\""},
     {"DicomPixelDataShort",
      [](Folder f) {
-         DicomSpec spec = Mono16();
-         spec.words.assign(32 * 16, 7);
-         return Args{Dicom(f, spec)};
+         DicomLayout layout = Mono16();
+         layout.words.assign(32 * 16, 7);
+         return Args{Dicom(f, layout)};
      },
      3, "pixel data is truncated"},
     {"ZoomTooSmall", [](Folder f) { return Args{Pgm(f, "P5 64 64 255\n", 64 * 64), "--zoom", "0.1"}; }, 5,

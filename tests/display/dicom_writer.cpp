@@ -9,7 +9,7 @@
 
 namespace display_test {
 
-bool WriteDicom(const std::string& path, const DicomSpec& spec)
+bool WriteDicom(const std::string& path, const DicomLayout& layout)
 {
     DcmFileFormat file;
     DcmDataset* data = file.getDataset();
@@ -17,26 +17,26 @@ bool WriteDicom(const std::string& path, const DicomSpec& spec)
     bool ok = data->putAndInsertString(DCM_SOPClassUID, UID_SecondaryCaptureImageStorage).good();
     ok = ok && data->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_INSTANCE_UID_ROOT))
                    .good();
-    ok = ok && data->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(spec.rows)).good();
-    ok = ok && data->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(spec.columns)).good();
-    ok = ok && data->putAndInsertUint16(DCM_SamplesPerPixel, static_cast<Uint16>(spec.samplesPerPixel)).good();
-    ok = ok && data->putAndInsertString(DCM_PhotometricInterpretation, spec.photometric.c_str()).good();
-    ok = ok && data->putAndInsertUint16(DCM_BitsAllocated, static_cast<Uint16>(spec.bitsAllocated)).good();
-    ok = ok && data->putAndInsertUint16(DCM_BitsStored, static_cast<Uint16>(spec.bitsStored)).good();
-    ok = ok && data->putAndInsertUint16(DCM_HighBit, static_cast<Uint16>(spec.highBit)).good();
-    ok = ok && data->putAndInsertUint16(DCM_PixelRepresentation, static_cast<Uint16>(spec.pixelRepresentation)).good();
-    if (spec.samplesPerPixel == 3) {
-        ok = ok && data->putAndInsertUint16(DCM_PlanarConfiguration, static_cast<Uint16>(spec.planarConfiguration))
+    ok = ok && data->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(layout.rows)).good();
+    ok = ok && data->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(layout.columns)).good();
+    ok = ok && data->putAndInsertUint16(DCM_SamplesPerPixel, static_cast<Uint16>(layout.samplesPerPixel)).good();
+    ok = ok && data->putAndInsertString(DCM_PhotometricInterpretation, layout.photometric.c_str()).good();
+    ok = ok && data->putAndInsertUint16(DCM_BitsAllocated, static_cast<Uint16>(layout.bitsAllocated)).good();
+    ok = ok && data->putAndInsertUint16(DCM_BitsStored, static_cast<Uint16>(layout.bitsStored)).good();
+    ok = ok && data->putAndInsertUint16(DCM_HighBit, static_cast<Uint16>(layout.highBit)).good();
+    ok = ok && data->putAndInsertUint16(DCM_PixelRepresentation, static_cast<Uint16>(layout.pixelRepresentation)).good();
+    if (layout.samplesPerPixel == 3) {
+        ok = ok && data->putAndInsertUint16(DCM_PlanarConfiguration, static_cast<Uint16>(layout.planarConfiguration))
                        .good();
     }
-    if (spec.frames > 1) {
-        ok = ok && data->putAndInsertString(DCM_NumberOfFrames, std::to_string(spec.frames).c_str()).good();
+    if (layout.frames > 1) {
+        ok = ok && data->putAndInsertString(DCM_NumberOfFrames, std::to_string(layout.frames).c_str()).good();
     }
     const std::pair<DcmTagKey, const std::string*> texts[] = {
-        {DCM_RescaleSlope, &spec.rescaleSlope},
-        {DCM_RescaleIntercept, &spec.rescaleIntercept},
-        {DCM_WindowCenter, &spec.windowCenter},
-        {DCM_WindowWidth, &spec.windowWidth},
+        {DCM_RescaleSlope, &layout.rescaleSlope},
+        {DCM_RescaleIntercept, &layout.rescaleIntercept},
+        {DCM_WindowCenter, &layout.windowCenter},
+        {DCM_WindowWidth, &layout.windowWidth},
     };
     for (const auto& [tag, text] : texts) {
         if (!text->empty()) {
@@ -47,7 +47,7 @@ bool WriteDicom(const std::string& path, const DicomSpec& spec)
         return false;
     }
 
-    if (spec.jpeg2000) {
+    if (layout.jpeg2000) {
         auto* pixels = new DcmPixelData(DCM_PixelData);
         auto* sequence = new DcmPixelSequence(DCM_PixelSequenceTag);
         sequence->insert(new DcmPixelItem(DCM_PixelItemTag));  // empty offset table
@@ -59,14 +59,14 @@ bool WriteDicom(const std::string& path, const DicomSpec& spec)
         data->insert(pixels);
         return file.saveFile(path.c_str(), EXS_JPEG2000LosslessOnly).good();
     }
-    if (spec.bitsAllocated == 16) {
-        ok = data->putAndInsertUint16Array(DCM_PixelData, spec.words.data(), static_cast<unsigned long>(spec.words.size()))
+    if (layout.bitsAllocated == 16) {
+        ok = data->putAndInsertUint16Array(DCM_PixelData, layout.words.data(), static_cast<unsigned long>(layout.words.size()))
                  .good();
     } else {
-        ok = data->putAndInsertUint8Array(DCM_PixelData, spec.bytes.data(), static_cast<unsigned long>(spec.bytes.size()))
+        ok = data->putAndInsertUint8Array(DCM_PixelData, layout.bytes.data(), static_cast<unsigned long>(layout.bytes.size()))
                  .good();
     }
-    if (ok && spec.rle) {
+    if (ok && layout.rle) {
         DcmRLEEncoderRegistration::registerCodecs();
         ok = data->chooseRepresentation(EXS_RLELossless, nullptr).good() && data->canWriteXfer(EXS_RLELossless);
         return ok && file.saveFile(path.c_str(), EXS_RLELossless).good();

@@ -7,7 +7,7 @@
 
 namespace display_test {
 
-struct DicomSpec {
+struct DicomLayout {
     std::int32_t rows = 0;
     std::int32_t columns = 0;
     int samplesPerPixel = 1;
@@ -29,6 +29,6 @@ struct DicomSpec {
 };
 
 // True on success.
-bool WriteDicom(const std::string& path, const DicomSpec& spec);
+bool WriteDicom(const std::string& path, const DicomLayout& layout);
 
 }  // namespace display_test

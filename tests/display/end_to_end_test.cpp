@@ -113,41 +113,41 @@ class MonochromeDicom : public DisplayEndToEnd, public ::testing::WithParamInter
 TEST_P(MonochromeDicom, ShowsTheStoredValuesInTheFileWindow)
 {
     const MonochromeCase& c = GetParam();
-    DicomSpec spec;
-    spec.rows = 32;
-    spec.columns = 40;
-    spec.bitsAllocated = c.bitsAllocated;
-    spec.bitsStored = c.bitsStored;
-    spec.highBit = c.highBit;
-    spec.pixelRepresentation = c.pixelRepresentation;
-    spec.photometric = c.photometric;
-    spec.rescaleSlope = c.slope;
-    spec.rescaleIntercept = c.intercept;
-    spec.windowCenter = "40\\300";
-    spec.windowWidth = "200\\1500";
+    DicomLayout layout;
+    layout.rows = 32;
+    layout.columns = 40;
+    layout.bitsAllocated = c.bitsAllocated;
+    layout.bitsStored = c.bitsStored;
+    layout.highBit = c.highBit;
+    layout.pixelRepresentation = c.pixelRepresentation;
+    layout.photometric = c.photometric;
+    layout.rescaleSlope = c.slope;
+    layout.rescaleIntercept = c.intercept;
+    layout.windowCenter = "40\\300";
+    layout.windowWidth = "200\\1500";
     const int shift = c.highBit + 1 - c.bitsStored;
-    TestImage expected{spec.columns, spec.rows, 1, c.wideClass ? 2 : 1, {}};
-    for (std::int32_t i = 0; i < spec.rows * spec.columns; ++i) {
+    TestImage expected{layout.columns, layout.rows, 1, c.wideClass ? 2 : 1, {}};
+    for (std::int32_t i = 0; i < layout.rows * layout.columns; ++i) {
         const int value = c.low + (i * 37) % (c.high - c.low + 1);
         const unsigned mask = (1u << c.bitsStored) - 1;
         const unsigned word = ((static_cast<unsigned>(value) & mask) << shift) | (c.lowBitsNoise & ((1u << shift) - 1));
         if (c.bitsAllocated == 16) {
-            spec.words.push_back(static_cast<std::uint16_t>(word));
+            layout.words.push_back(static_cast<std::uint16_t>(word));
         } else {
-            spec.bytes.push_back(static_cast<std::uint8_t>(word));
+            layout.bytes.push_back(static_cast<std::uint8_t>(word));
         }
         expected.samples.push_back(static_cast<unsigned char>(value & 0xFF));
         if (c.wideClass) {
             expected.samples.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
         }
     }
-    ASSERT_TRUE(WriteDicom(File("mono.dcm"), spec));
+    ASSERT_TRUE(WriteDicom(File("mono.dcm"), layout));
 
     const double slope = std::atof(c.slope);
     const double intercept = std::atof(c.intercept);
     Library library(c.wideClass ? ZYP_image::CLSID_ZYP16bit : ZYP_image::CLSID_ZYP8bit);
     const std::vector<unsigned char> source = BottomUp(expected);
-    ASSERT_TRUE(library.windowLevel->Initialize(1, spec.rows, spec.columns, c.pixelRepresentation, c.bitsStored - 1,
+    ASSERT_TRUE(library.windowLevel->Initialize(1, layout.rows, layout.columns, c.pixelRepresentation, c.bitsStored - 1,
                                                 static_cast<float>(slope), static_cast<float>(intercept)));
     // The file's window is in real units, the library's in stored units.
     auto windowed = Windowed(library.windowLevel, source, source.size() / expected.bytesPerSample,
@@ -158,9 +158,9 @@ TEST_P(MonochromeDicom, ShowsTheStoredValuesInTheFileWindow)
         }
     }
     const Picture zoomed =
-        ZoomInto(library.zoom, windowed, spec.columns, spec.rows, spec.columns, spec.rows, 1.0, 1, false);
+        ZoomInto(library.zoom, windowed, layout.columns, layout.rows, layout.columns, layout.rows, 1.0, 1, false);
 
-    ExpectSame(Display(File("mono.dcm"), {}), Canvas(zoomed, spec.columns, spec.rows, 1));
+    ExpectSame(Display(File("mono.dcm"), {}), Canvas(zoomed, layout.columns, layout.rows, 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MonochromeDicom, ::testing::ValuesIn(kMonochromeCases),
@@ -169,13 +169,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, MonochromeDicom, ::testing::ValuesIn(kMonochrome
 TEST_F(DisplayEndToEnd, EightBitDicomZoomedIntoALargerDisplay)
 {
     const TestImage image = Gradient(48, 40, 1, 3);
-    DicomSpec spec;
-    spec.rows = image.height;
-    spec.columns = image.width;
-    spec.windowCenter = "100";
-    spec.windowWidth = "120";
-    spec.bytes = image.samples;
-    ASSERT_TRUE(WriteDicom(File("mono8.dcm"), spec));
+    DicomLayout layout;
+    layout.rows = image.height;
+    layout.columns = image.width;
+    layout.windowCenter = "100";
+    layout.windowWidth = "120";
+    layout.bytes = image.samples;
+    ASSERT_TRUE(WriteDicom(File("mono8.dcm"), layout));
 
     Library library(ZYP_image::CLSID_ZYP8bit);
     const std::vector<unsigned char> source = BottomUp(image);
@@ -189,13 +189,13 @@ TEST_F(DisplayEndToEnd, EightBitDicomZoomedIntoALargerDisplay)
 TEST_F(DisplayEndToEnd, RgbDicomBicubicZoomedAndTurned)
 {
     const TestImage image = Gradient(36, 28, 3, 11);
-    DicomSpec spec;
-    spec.rows = image.height;
-    spec.columns = image.width;
-    spec.samplesPerPixel = 3;
-    spec.photometric = "RGB";
-    spec.bytes = image.samples;
-    ASSERT_TRUE(WriteDicom(File("rgb.dcm"), spec));
+    DicomLayout layout;
+    layout.rows = image.height;
+    layout.columns = image.width;
+    layout.samplesPerPixel = 3;
+    layout.photometric = "RGB";
+    layout.bytes = image.samples;
+    ASSERT_TRUE(WriteDicom(File("rgb.dcm"), layout));
 
     Library library(ZYP_image::CLSID_ZYP24bit);
     // A turned display of 64 x 48 shows a zoom into the turned rectangle.
@@ -209,19 +209,19 @@ TEST_F(DisplayEndToEnd, RgbDicomBicubicZoomedAndTurned)
 TEST_F(DisplayEndToEnd, PlanarRgbDicomUsesTheThreePlaneClass)
 {
     const TestImage image = Gradient(33, 21, 3, 5);
-    DicomSpec spec;
-    spec.rows = image.height;
-    spec.columns = image.width;
-    spec.samplesPerPixel = 3;
-    spec.photometric = "RGB";
-    spec.planarConfiguration = 1;
+    DicomLayout layout;
+    layout.rows = image.height;
+    layout.columns = image.width;
+    layout.samplesPerPixel = 3;
+    layout.photometric = "RGB";
+    layout.planarConfiguration = 1;
     // Planar files hold the red plane, then green, then blue.
     for (int k = 0; k < 3; ++k) {
         for (std::size_t p = 0; p < image.samples.size() / 3; ++p) {
-            spec.bytes.push_back(image.samples[p * 3 + k]);
+            layout.bytes.push_back(image.samples[p * 3 + k]);
         }
     }
-    ASSERT_TRUE(WriteDicom(File("planar.dcm"), spec));
+    ASSERT_TRUE(WriteDicom(File("planar.dcm"), layout));
 
     Library library(ZYP_image::CLSID_ZYP8bitThreeChannels);
     Picture zoomed =
@@ -312,19 +312,19 @@ TEST_P(Lens, LensPictureLiesOverItsPlace)
     const TestImage image = Gradient(64, 48, c.channels, 17);
     std::string input = File("lens.pgm");
     if (c.planar) {
-        DicomSpec spec;
-        spec.rows = image.height;
-        spec.columns = image.width;
-        spec.samplesPerPixel = 3;
-        spec.photometric = "RGB";
-        spec.planarConfiguration = 1;
+        DicomLayout layout;
+        layout.rows = image.height;
+        layout.columns = image.width;
+        layout.samplesPerPixel = 3;
+        layout.photometric = "RGB";
+        layout.planarConfiguration = 1;
         for (int k = 0; k < 3; ++k) {
             for (std::size_t p = 0; p < image.samples.size() / 3; ++p) {
-                spec.bytes.push_back(image.samples[p * 3 + k]);
+                layout.bytes.push_back(image.samples[p * 3 + k]);
             }
         }
         input = File("lens.dcm");
-        ASSERT_TRUE(WriteDicom(input, spec));
+        ASSERT_TRUE(WriteDicom(input, layout));
     } else {
         WriteBytes(input, c.channels == 3 ? "P6 64 48 255\n" : "P5 64 48 255\n", image.samples);
     }
@@ -370,11 +370,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, Lens,
 TEST_F(DisplayEndToEnd, ChosenFrameAndRleCompressionGiveThatFrame)
 {
     // Three distinct frames; frame 2 alone, plain and RLE compressed, must show the same.
-    DicomSpec frames;
+    DicomLayout frames;
     frames.rows = 24;
     frames.columns = 20;
     frames.frames = 3;
-    DicomSpec second = frames;
+    DicomLayout second = frames;
     second.frames = 1;
     for (int f = 0; f < 3; ++f) {
         const TestImage image = Gradient(20, 24, 1, 40u * f);
@@ -384,7 +384,7 @@ TEST_F(DisplayEndToEnd, ChosenFrameAndRleCompressionGiveThatFrame)
         }
     }
     ASSERT_TRUE(WriteDicom(File("frames.dcm"), frames));
-    DicomSpec compressed = second;
+    DicomLayout compressed = second;
     compressed.rle = true;
     ASSERT_TRUE(WriteDicom(File("second.dcm"), second));
     ASSERT_TRUE(WriteDicom(File("second-rle.dcm"), compressed));
