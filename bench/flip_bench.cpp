@@ -3,11 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <random>
 #include <vector>
 
 #include "operations/flip/flip_horizontal.h"
 #include "operations/flip/flip_vertical.h"
+#include "random_image.h"
 
 #if defined(ZYP_HAVE_OPENCV)
 #include <opencv2/core.hpp>
@@ -15,19 +15,11 @@
 
 namespace {
 
-std::vector<unsigned char> RandomImage(std::size_t bytes)
-{
-    std::vector<unsigned char> v(bytes);
-    std::mt19937 engine(1);
-    for (auto& b : v) b = static_cast<unsigned char>(engine());
-    return v;
-}
-
 template <typename Flip>
 void Ours(benchmark::State& state, int side, int bytesPerPixel)
 {
     const std::size_t bytes = static_cast<std::size_t>(side) * side * bytesPerPixel;
-    auto image = RandomImage(bytes);
+    auto image = RandomImage(bytes, 1);
     Flip flip;
     flip.Initialize(side, side);
     for (auto _ : state) {
@@ -40,7 +32,7 @@ void Ours(benchmark::State& state, int side, int bytesPerPixel)
 void Memcpy(benchmark::State& state, int side, int bytesPerPixel)
 {
     const std::size_t bytes = static_cast<std::size_t>(side) * side * bytesPerPixel;
-    auto from = RandomImage(bytes);
+    auto from = RandomImage(bytes, 1);
     std::vector<unsigned char> to(bytes);
     for (auto _ : state) {
         std::memcpy(to.data(), from.data(), bytes);
@@ -55,7 +47,7 @@ void OpenCv(benchmark::State& state, int side, int bytesPerPixel, int flipCode, 
 {
     cv::setNumThreads(1);
     cv::Mat image(side, side, bytesPerPixel == 3 ? CV_8UC3 : CV_8UC1);
-    const auto bytes = RandomImage(image.total() * image.elemSize());
+    const auto bytes = RandomImage(image.total() * image.elemSize(), 1);
     std::memcpy(image.data, bytes.data(), bytes.size());
     cv::Mat other = image.clone();
     cv::Mat& destination = inPlace ? image : other;

@@ -4,11 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "operations/rotate/rotate.h"
+#include "random_image.h"
 
 #if defined(ZYP_HAVE_OPENCV)
 #include <opencv2/core.hpp>
@@ -17,14 +17,6 @@
 namespace {
 
 using namespace ZYP_image;
-
-std::vector<unsigned char> RandomImage(std::size_t bytes)
-{
-    std::vector<unsigned char> v(bytes);
-    std::mt19937 engine(2);
-    for (auto& b : v) b = static_cast<unsigned char>(engine());
-    return v;
-}
 
 template <int Format>
 std::vector<unsigned char> OurTurn(const std::vector<unsigned char>& source, int side, double angle)
@@ -41,7 +33,7 @@ template <int Format>
 void Ours(benchmark::State& state, int side, double angle)
 {
     const int bytesPerPixel = Format == kFormat24bit ? 3 : 1;
-    const auto source = RandomImage(static_cast<std::size_t>(side) * side * bytesPerPixel);
+    const auto source = RandomImage(static_cast<std::size_t>(side) * side * bytesPerPixel, 2);
     TgbRotate<Format> rotate;
     rotate.Initialize(0, 0, side, side, side, side);
     std::vector<unsigned char> destination(static_cast<std::size_t>(rotate.GetBufferSize(angle)));
@@ -55,7 +47,7 @@ void Ours(benchmark::State& state, int side, double angle)
 void Memcpy(benchmark::State& state, int side, int bytesPerPixel)
 {
     const std::size_t bytes = static_cast<std::size_t>(side) * side * bytesPerPixel;
-    const auto from = RandomImage(bytes);
+    const auto from = RandomImage(bytes, 2);
     std::vector<unsigned char> to(bytes);
     for (auto _ : state) {
         std::memcpy(to.data(), from.data(), bytes);
@@ -72,7 +64,7 @@ void OpenCv(benchmark::State& state, int side, double angle)
 {
     cv::setNumThreads(1);
     const int type = Format == kFormat24bit ? CV_8UC3 : CV_8UC1;
-    const auto bytes = RandomImage(static_cast<std::size_t>(side) * side * (Format == kFormat24bit ? 3 : 1));
+    const auto bytes = RandomImage(static_cast<std::size_t>(side) * side * (Format == kFormat24bit ? 3 : 1), 2);
     cv::Mat source(side, side, type);
     std::memcpy(source.data, bytes.data(), bytes.size());
     cv::Mat destination;

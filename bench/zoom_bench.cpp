@@ -3,10 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "operations/zoom/zoom.h"
+#include "random_image.h"
 
 #ifdef ZYP_HAVE_OPENCV
 #include <opencv2/core.hpp>
@@ -16,14 +16,6 @@
 namespace {
 
 using namespace ZYP_image;
-
-std::vector<unsigned char> RandomImage(std::size_t bytes)
-{
-    std::mt19937 rng(12345);
-    std::vector<unsigned char> v(bytes);
-    for (auto& b : v) b = static_cast<unsigned char>(rng());
-    return v;
-}
 
 template <int Format>
 void RunZoom(benchmark::State& state, int side, double factor)
