@@ -2,7 +2,7 @@
 // being built: the failure is reported, nothing is counted and nothing leaks.
 #include <gtest/gtest.h>
 
-#include "com_alloc_failure/counting_allocator.h"
+#include "support/failing_allocator.h"
 #include "support/com_test_helpers.h"
 
 using namespace ZYP_image;
@@ -18,10 +18,10 @@ TEST(ConstructionFailure, EachAllocationOfAComponentFailingGivesOutOfMemoryAndLe
         ASSERT_NE(factory, nullptr);
 
         // How many throwing allocations one complete construction makes.
-        counting_allocator::FailAt(0);
+        failing_allocator::FailAllocation(0, failing_allocator::Forms::ThrowingOnly);
         void* made = nullptr;
         ASSERT_EQ(factory->CreateInstance(nullptr, IID_IZoom, &made), S_OK);
-        const std::int64_t allocations = counting_allocator::ThrowingAllocations();
+        const std::int64_t allocations = failing_allocator::Allocations();
         static_cast<IUnknown*>(made)->Release();
         // The component and its seven operation objects at least.
         EXPECT_GE(allocations, 8);
@@ -31,23 +31,23 @@ TEST(ConstructionFailure, EachAllocationOfAComponentFailingGivesOutOfMemoryAndLe
             int sentinel = 0;
             void* result = &sentinel;
             const LONG objectsBefore = LiveObjects();
-            const std::int64_t blocksBefore = counting_allocator::LiveBlocks();
+            const std::int64_t blocksBefore = failing_allocator::LiveBlocks();
 
-            counting_allocator::FailAt(k);
+            failing_allocator::FailAllocation(k, failing_allocator::Forms::ThrowingOnly);
             const HRESULT hr = factory->CreateInstance(nullptr, IID_IZoom, &result);
-            counting_allocator::FailAt(0);
+            failing_allocator::FailAllocation(0, failing_allocator::Forms::ThrowingOnly);
 
             EXPECT_EQ(hr, E_OUTOFMEMORY);
             EXPECT_EQ(result, &sentinel);
             EXPECT_EQ(LiveObjects(), objectsBefore);
-            EXPECT_EQ(counting_allocator::LiveBlocks(), blocksBefore);
+            EXPECT_EQ(failing_allocator::LiveBlocks(), blocksBefore);
         }
 
         // One past the last allocation: construction completes again.
-        counting_allocator::FailAt(allocations + 1);
+        failing_allocator::FailAllocation(allocations + 1, failing_allocator::Forms::ThrowingOnly);
         made = nullptr;
         EXPECT_EQ(factory->CreateInstance(nullptr, IID_IZoom, &made), S_OK);
-        counting_allocator::FailAt(0);
+        failing_allocator::FailAllocation(0, failing_allocator::Forms::ThrowingOnly);
         if (made != nullptr) static_cast<IUnknown*>(made)->Release();
 
         EXPECT_EQ(factory->Release(), 0u);
@@ -61,15 +61,15 @@ TEST(ConstructionFailure, FactoryThatCannotBeBuiltMeansClassNotAvailable)
         SCOPED_TRACE(c.name);
         int sentinel = 0;
         void* out = &sentinel;
-        const std::int64_t blocksBefore = counting_allocator::LiveBlocks();
+        const std::int64_t blocksBefore = failing_allocator::LiveBlocks();
 
-        counting_allocator::FailAt(1);
+        failing_allocator::FailAllocation(1, failing_allocator::Forms::ThrowingOnly);
         const HRESULT hr = DllGetClassObject(*c.clsid, IID_IClassFactory, &out);
-        counting_allocator::FailAt(0);
+        failing_allocator::FailAllocation(0, failing_allocator::Forms::ThrowingOnly);
 
         EXPECT_EQ(hr, CLASS_E_CLASSNOTAVAILABLE);
         EXPECT_EQ(out, nullptr);
-        EXPECT_EQ(counting_allocator::LiveBlocks(), blocksBefore);
+        EXPECT_EQ(failing_allocator::LiveBlocks(), blocksBefore);
     }
 }
 

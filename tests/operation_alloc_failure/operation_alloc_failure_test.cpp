@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "failing_allocator.h"
 #include "operations/bicubic_zoom/bicubic_zoom.h"
 #include "operations/flip/flip_horizontal.h"
 #include "operations/flip/flip_vertical.h"
@@ -16,6 +15,7 @@
 #include "operations/rotate/rotate.h"
 #include "operations/window_level/window_level.h"
 #include "operations/zoom/zoom.h"
+#include "support/failing_allocator.h"
 #include "support/guarded_buffer.h"
 
 using namespace ZYP_image;

@@ -1,4 +1,4 @@
-#include "failing_allocator.h"
+#include "support/failing_allocator.h"
 
 #include <atomic>
 #include <cstddef>
@@ -12,12 +12,15 @@ namespace {
 std::atomic<std::int64_t> asked{0};
 std::atomic<std::int64_t> failAt{0};
 std::atomic<std::int64_t> live{0};
+std::atomic<bool> throwingOnly{false};
 
 // Null when this allocation is the one to fail or memory is out.
-void* Allocate(std::size_t size, std::size_t alignment)
+void* Allocate(std::size_t size, std::size_t alignment, bool throwing)
 {
-    const std::int64_t n = asked.fetch_add(1) + 1;
-    if (failAt.load() == n) return nullptr;
+    if (throwing || !throwingOnly.load()) {
+        const std::int64_t n = asked.fetch_add(1) + 1;
+        if (failAt.load() == n) return nullptr;
+    }
     if (size == 0) size = 1;
     void* p = nullptr;
     if (alignment <= alignof(std::max_align_t)) {
@@ -38,7 +41,7 @@ void* Allocate(std::size_t size, std::size_t alignment)
 
 void* AllocateOrThrow(std::size_t size, std::size_t alignment)
 {
-    void* p = Allocate(size, alignment);
+    void* p = Allocate(size, alignment, true);
     if (p == nullptr) throw std::bad_alloc();
     return p;
 }
@@ -66,8 +69,9 @@ constexpr std::size_t kPlain = alignof(std::max_align_t);
 
 namespace failing_allocator {
 
-void FailAllocation(std::int64_t k)
+void FailAllocation(std::int64_t k, Forms forms)
 {
+    throwingOnly.store(forms == Forms::ThrowingOnly);
     failAt.store(k);
     asked.store(0);
 }
@@ -80,8 +84,8 @@ std::int64_t LiveBlocks() { return live.load(); }
 
 void* operator new(std::size_t size) { return AllocateOrThrow(size, kPlain); }
 void* operator new[](std::size_t size) { return AllocateOrThrow(size, kPlain); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size, kPlain); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size, kPlain); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size, kPlain, false); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size, kPlain, false); }
 void* operator new(std::size_t size, std::align_val_t a) { return AllocateOrThrow(size, static_cast<std::size_t>(a)); }
 void* operator new[](std::size_t size, std::align_val_t a)
 {
@@ -89,11 +93,11 @@ void* operator new[](std::size_t size, std::align_val_t a)
 }
 void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
 {
-    return Allocate(size, static_cast<std::size_t>(a));
+    return Allocate(size, static_cast<std::size_t>(a), false);
 }
 void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
 {
-    return Allocate(size, static_cast<std::size_t>(a));
+    return Allocate(size, static_cast<std::size_t>(a), false);
 }
 
 void operator delete(void* p) noexcept { Free(p); }
