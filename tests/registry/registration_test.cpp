@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <dlfcn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +20,7 @@
 namespace {
 
 using ZYP_image::registry::RegistryDocument;
+using zyp_test::BorrowedModuleHandle;
 using zyp_test::RegistrySandbox;
 
 constexpr const char* kFriendlyName = "Dynamic image operations";
@@ -30,29 +30,18 @@ constexpr const char* kLastClass = "{B647A2C1-7502-4971-95B1-264E25DC653A}";
 const char* const kClassTexts[] = {"{3460C9A7-EB87-4AFE-94B8-653167077015}", "{D32FA578-1D2E-4706-9CCC-F10374B94AA1}",
                                    "{A2C4F9E0-FBF0-4588-B8B0-EC4F7B24CD95}", kLastClass};
 
-// Registration runs as if loaded from some library: the module handle is that of
-// a shared object the test program has loaded anyway.
 class Registration : public testing::Test {
 protected:
     void SetUp() override
     {
-        library = dlopen("libm.so.6", RTLD_NOW);
-        ASSERT_NE(library, nullptr);
+        ASSERT_NE(module.Library(), nullptr);
         char path[512];
-        ASSERT_NE(GetModuleFileNameA(static_cast<HMODULE>(library), path, sizeof(path)), 0u);
+        ASSERT_NE(GetModuleFileNameA(static_cast<HMODULE>(module.Library()), path, sizeof(path)), 0u);
         libraryPath = path;
-        savedHandle = ZYP_image::moduleHandle;
-        ZYP_image::moduleHandle = static_cast<HMODULE>(library);
-    }
-    void TearDown() override
-    {
-        ZYP_image::moduleHandle = savedHandle;
-        if (library != nullptr) dlclose(library);
     }
 
     RegistrySandbox sandbox;
-    void* library = nullptr;
-    HMODULE savedHandle = nullptr;
+    BorrowedModuleHandle module;
     std::string libraryPath;
 };
 

@@ -8,19 +8,18 @@
 #include <string>
 #include <vector>
 
-#include <dlfcn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include "Server/module_state.h"
 #include "platform/linux/registry_document.h"
 #include "support/registry_sandbox.h"
 
 namespace {
 
 using ZYP_image::registry::RegistryDocument;
+using zyp_test::BorrowedModuleHandle;
 using zyp_test::RegistrySandbox;
 
 constexpr const char* kLastClassKey = "CLSID\\{B647A2C1-7502-4971-95B1-264E25DC653A}";
@@ -69,26 +68,12 @@ void ExpectUnrelatedIntact()
     for (const auto& [path, data] : kUnrelated) EXPECT_EQ(ReadString(path, nullptr), data) << path;
 }
 
-// Registration runs as if loaded from a library: the module handle is that of
-// a shared object the program has loaded anyway.
 class RegistryFaults : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        library = dlopen("libm.so.6", RTLD_NOW);
-        ASSERT_NE(library, nullptr);
-        savedHandle = ZYP_image::moduleHandle;
-        ZYP_image::moduleHandle = static_cast<HMODULE>(library);
-    }
-    void TearDown() override
-    {
-        ZYP_image::moduleHandle = savedHandle;
-        if (library != nullptr) dlclose(library);
-    }
+    void SetUp() override { ASSERT_NE(module.Library(), nullptr); }
 
     RegistrySandbox sandbox;
-    void* library = nullptr;
-    HMODULE savedHandle = nullptr;
+    BorrowedModuleHandle module;
 };
 
 // In the child: registration, removal and a counter value, over and over,

@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
+#include "Server/module_state.h"
+
 namespace zyp_test {
 
 // Sets (or with nullopt unsets) an environment variable and puts it back afterwards.
@@ -91,6 +95,31 @@ private:
     std::filesystem::path folder;
     std::filesystem::path file;
     std::optional<ScopedEnvironment> pointAt;
+};
+
+// Registration runs as if loaded from some library: for the holder's lifetime
+// the module handle is that of a shared object the test program has loaded
+// anyway, and the previous handle comes back afterwards.
+class BorrowedModuleHandle {
+public:
+    BorrowedModuleHandle() : library(dlopen("libm.so.6", RTLD_NOW)), saved(ZYP_image::moduleHandle)
+    {
+        if (library != nullptr) ZYP_image::moduleHandle = static_cast<HMODULE>(library);
+    }
+    ~BorrowedModuleHandle()
+    {
+        ZYP_image::moduleHandle = saved;
+        if (library != nullptr) dlclose(library);
+    }
+    BorrowedModuleHandle(const BorrowedModuleHandle&) = delete;
+    BorrowedModuleHandle& operator=(const BorrowedModuleHandle&) = delete;
+
+    // Null when the shared object could not be loaded.
+    void* Library() const { return library; }
+
+private:
+    void* library;
+    HMODULE saved;
 };
 
 }  // namespace zyp_test
