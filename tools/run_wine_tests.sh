@@ -10,6 +10,8 @@
 #      the Linux zyp-display, and refuses a DICOM and a missing file without
 #      writing anything;
 #   5. regsvr32 /u /s removes it all, and no class can be created any more;
+#   5b. copies registered from a folder named outside the ANSI code page and from
+#      long paths name themselves exactly, or (too long) are refused cleanly;
 #   6. the digest lines of a fixed set of calls are identical for the Linux build,
 #      the Windows build, and the registered DLL reached through CoCreateInstance.
 #
@@ -171,6 +173,10 @@ echo "== 5. regsvr32 /u /s"
 run_wine regsvr32 /u /s "$dll" || fail "regsvr32 /u /s (status $?)"
 run_wine "$client" unregistered || fail "client checks after unregistration"
 run_wine regsvr32 /u /s "$dll" || fail "regsvr32 /u /s with nothing registered (status $?)"
+
+echo "== 5b. registration from wide and long paths"
+run_wine "$win_build/tests/windows_registration_paths/registration_paths.exe" "$dll" ||
+  fail "registration from wide and long paths"
 
 echo "== 6. digests: Linux, Windows, Windows through the COM runtime"
 "$linux_build/tools/zyp-digest/zyp-digest" >"$results/linux-digest.txt" || fail "Linux zyp-digest"
