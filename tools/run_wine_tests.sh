@@ -7,6 +7,10 @@
 #      plain name; regsvr32 /s of its own bitness registers it;
 #   3. the COM client of that bitness creates every class with every interface,
 #      resolves both ProgIDs and reads every registry entry back;
+#   3b. the COM runtime loads and unloads the DLL 5,000 times (an object of each
+#      class in turn, every interface used, released, CoFreeUnusedLibrariesEx):
+#      unloaded after every round, the same results, no TLS slot and no
+#      committed memory left behind;
 #   4. zyp-display.exe, reaching the registered DLL through CoCreateInstance, draws
 #      the contact sheet and a PGM and a PPM pipeline with exactly the pixels of
 #      the Linux zyp-display, and refuses a DICOM and a missing file without
@@ -168,6 +172,11 @@ step_client_registered() {
   to_lf "$results/com-digest.txt"
 }
 
+step_unload_rounds() {
+  run_wine "$win_build/tests/windows_unload_rounds/unload_rounds.exe" 5000 ||
+    fail "$win_arch load, use and unload rounds"
+}
+
 step_display() {
   # The same command on both sides; the PNG files are compared pixel for pixel
   # (the Windows build writes them uncompressed, libpng compresses them).
@@ -257,6 +266,7 @@ architecture_steps=(
   step_unit_tests
   step_register
   step_client_registered
+  step_unload_rounds
   step_display
   step_unregister
   step_registration_paths
