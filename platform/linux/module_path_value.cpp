@@ -3,12 +3,7 @@
 
 namespace ZYP_image {
 
-DWORD ReadModulePath(HMODULE module, ModulePath* path)
-{
-    const DWORD length = GetModuleFileNameA(module, path->text, kModulePathSize);
-    path->length = length < kModulePathSize ? length : 0;
-    return length < kModulePathSize ? length : kModulePathSize;
-}
+DWORD ModuleFileName(HMODULE module, PathChar* buffer, DWORD size) { return GetModuleFileNameA(module, buffer, size); }
 
 LONG SetDefaultValueToPath(HKEY key, const ModulePath& path)
 {

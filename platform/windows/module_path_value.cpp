@@ -4,12 +4,7 @@
 
 namespace ZYP_image {
 
-DWORD ReadModulePath(HMODULE module, ModulePath* path)
-{
-    const DWORD length = GetModuleFileNameW(module, path->text, kModulePathSize);
-    path->length = length < kModulePathSize ? length : 0;
-    return length < kModulePathSize ? length : kModulePathSize;
-}
+DWORD ModuleFileName(HMODULE module, PathChar* buffer, DWORD size) { return GetModuleFileNameW(module, buffer, size); }
 
 LONG SetDefaultValueToPath(HKEY key, const ModulePath& path)
 {

@@ -17,7 +17,8 @@
 #include "support/every_interface_use.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's own count; its allocator replaces the one mallinfo2 describes.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 using namespace ZYP_image;

@@ -6,29 +6,17 @@
 #include <pthread.h>
 #include <windows.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <exception>
 #include <vector>
 
 #include "platform/windows/dll_runtime/dll_runtime.h"
+#include "support/expect_report.h"
 
 namespace {
 
-volatile LONG failures = 0;
-
-void Expect(bool ok, const char* format, ...)
-{
-    if (ok) return;
-    InterlockedIncrement(&failures);
-    // One write per message: many threads report at once.
-    char line[256];
-    std::va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    std::fprintf(stderr, "FAIL: %s\n", line);
-}
+using zyp_test::Expect;
+using zyp_test::failures;
 
 // Holds every thread until all have arrived.
 class Gate {
@@ -191,6 +179,6 @@ int main()
 
     ZYP_image::dll_runtime::OnUnload();
     Expect(AllocatedExceptionStateBlocks() == 0, "blocks left after unload");
-    if (failures != 0) std::fprintf(stderr, "test_dll_runtime: %ld checks failed\n", static_cast<long>(failures));
+    if (failures != 0) std::fprintf(stderr, "test_dll_runtime: %d checks failed\n", failures.load());
     return failures == 0 ? 0 : 1;
 }

@@ -15,27 +15,16 @@
 #include <objbase.h>
 #include <olectl.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 
 #include "ZYPDynamicOperations.h"
+#include "support/expect_report.h"
 
 namespace {
 
-int failures = 0;
-
-void Expect(bool ok, const char* format, ...)
-{
-    if (ok) return;
-    failures++;
-    std::va_list args;
-    va_start(args, format);
-    std::fputs("FAIL: ", stderr);
-    std::vfprintf(stderr, format, args);
-    std::fputc('\n', stderr);
-    va_end(args);
-}
+using zyp_test::Expect;
+using zyp_test::failures;
 
 // For messages: the console's code page could not show the path either.
 std::string Utf8(const std::wstring& text)
@@ -221,7 +210,6 @@ void RunCase(const std::wstring& source, const PathCase& c)
     Expect(copied, "%s: cannot copy the DLL to \"%s\" (%lu)", c.name, Utf8(c.path).c_str(), GetLastError());
     if (!copied) return;
 
-    const std::wstring quoted = L"\"" + c.path + L"\"";
     if (c.expected == Expected::Refused) {
         const HRESULT hr = CallExport(c.path, "DllRegisterServer");
         Expect(hr == SELFREG_E_CLASS, "%s: DllRegisterServer = 0x%08lX, expected SELFREG_E_CLASS", c.name,
@@ -229,23 +217,23 @@ void RunCase(const std::wstring& source, const PathCase& c)
         Expect(NothingRegistered(), "%s: a failed registration left entries behind", c.name);
         return;
     }
-    if (c.how == How::Regsvr32) {
-        const DWORD status = RunRegsvr32(L"/s " + quoted);
-        Expect(status == 0, "%s: regsvr32 /s = %lu", c.name, static_cast<unsigned long>(status));
-    } else {
-        const HRESULT hr = CallExport(c.path, "DllRegisterServer");
-        Expect(hr == S_OK, "%s: DllRegisterServer = 0x%08lX", c.name, static_cast<unsigned long>(hr));
-    }
+    // Registers (or unregisters) the copy the case's way.
+    auto apply = [&](bool unregister) {
+        if (c.how == How::Regsvr32) {
+            const DWORD status = RunRegsvr32(std::wstring(unregister ? L"/u " : L"") + L"/s \"" + c.path + L"\"");
+            Expect(status == 0, "%s: regsvr32%s /s = %lu", c.name, unregister ? " /u" : "",
+                   static_cast<unsigned long>(status));
+        } else {
+            const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
+            const HRESULT hr = CallExport(c.path, entry);
+            Expect(hr == S_OK, "%s: %s = 0x%08lX", c.name, entry, static_cast<unsigned long>(hr));
+        }
+    };
+    apply(false);
     CheckRegisteredPath(c.path);
     if (c.expected == Expected::Works) CheckCreation(c.path);
     Expect(GetModuleHandleW(kDllName) == nullptr, "%s: the DLL is still loaded", c.name);
-    if (c.how == How::Regsvr32) {
-        const DWORD status = RunRegsvr32(L"/u /s " + quoted);
-        Expect(status == 0, "%s: regsvr32 /u /s = %lu", c.name, static_cast<unsigned long>(status));
-    } else {
-        const HRESULT hr = CallExport(c.path, "DllUnregisterServer");
-        Expect(hr == S_OK, "%s: DllUnregisterServer = 0x%08lX", c.name, static_cast<unsigned long>(hr));
-    }
+    apply(true);
     Expect(NothingRegistered(), "%s: entries left after unregistration", c.name);
 }
 
@@ -290,6 +278,6 @@ int wmain(int argc, wchar_t** argv)
     }
     for (const PathCase& c : cases) RunCase(source, c);
     CoUninitialize();
-    if (failures != 0) std::fprintf(stderr, "registration_paths: %d checks failed\n", failures);
+    if (failures != 0) std::fprintf(stderr, "registration_paths: %d checks failed\n", failures.load());
     return failures == 0 ? 0 : 1;
 }

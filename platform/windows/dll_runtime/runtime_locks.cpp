@@ -85,6 +85,23 @@ void ResolveStaticInitializer(pthread_mutex_t* m)
 
 LONG ThisThread() { return static_cast<LONG>(GetCurrentThreadId()); }
 
+// Takes (wait) or tries to take the recursive lock m names, once more if this thread holds it.
+int LockRecursive(pthread_mutex_t* m, bool wait)
+{
+    RecursiveLock* r = Recursive(m);
+    if (r == nullptr) return EAGAIN;
+    if (r->owner != ThisThread()) {
+        if (wait) {
+            AcquireSRWLockExclusive(&r->lock);
+        } else if (!TryAcquireSRWLockExclusive(&r->lock)) {
+            return EBUSY;
+        }
+        InterlockedExchange(&r->owner, ThisThread());
+    }
+    ++r->depth;
+    return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -111,16 +128,7 @@ int __wrap_pthread_mutex_destroy(pthread_mutex_t* m)
 
 int __wrap_pthread_mutex_lock(pthread_mutex_t* m)
 {
-    if (NamesRecursive(m)) {
-        RecursiveLock* r = Recursive(m);
-        if (r == nullptr) return EAGAIN;
-        if (r->owner != ThisThread()) {
-            AcquireSRWLockExclusive(&r->lock);
-            InterlockedExchange(&r->owner, ThisThread());
-        }
-        ++r->depth;
-        return 0;
-    }
+    if (NamesRecursive(m)) return LockRecursive(m, true);
     ResolveStaticInitializer(m);
     AcquireSRWLockExclusive(PlainLock(m));
     return 0;
@@ -128,16 +136,7 @@ int __wrap_pthread_mutex_lock(pthread_mutex_t* m)
 
 int __wrap_pthread_mutex_trylock(pthread_mutex_t* m)
 {
-    if (NamesRecursive(m)) {
-        RecursiveLock* r = Recursive(m);
-        if (r == nullptr) return EAGAIN;
-        if (r->owner != ThisThread()) {
-            if (!TryAcquireSRWLockExclusive(&r->lock)) return EBUSY;
-            InterlockedExchange(&r->owner, ThisThread());
-        }
-        ++r->depth;
-        return 0;
-    }
+    if (NamesRecursive(m)) return LockRecursive(m, false);
     ResolveStaticInitializer(m);
     return TryAcquireSRWLockExclusive(PlainLock(m)) ? 0 : EBUSY;
 }
