@@ -5,6 +5,8 @@
 #   2. regsvr32 /s registers the DLL;
 #   3. the COM client creates every class with every interface, resolves both
 #      ProgIDs and reads every registry entry back;
+#      the host guide's examples print exactly their expected output, and a
+#      multithreaded apartment gets no interface from CoCreateInstance;
 #   4. zyp-display.exe, reaching the registered DLL through CoCreateInstance, draws
 #      the contact sheet and a PGM and a PPM pipeline with exactly the pixels of
 #      the Linux zyp-display, and refuses a DICOM and a missing file without
@@ -111,6 +113,9 @@ run_wine regsvr32 /s "$dll" || fail "second regsvr32 /s (status $?)"
 
 echo "== 3. COM client, registered"
 run_wine "$client" registered "$dll" >"$results/com-digest.txt" || fail "client checks while registered"
+
+echo "== 3b. the host guide's examples through the registered DLL"
+bash "$root/tools/run_wine_examples.sh" "$wine" "$win_build" || fail "guide examples under Wine"
 
 echo "== 4. zyp-display through the registered DLL"
 # The same command on both sides; the PNG files are compared pixel for pixel
