@@ -72,6 +72,13 @@ private:
 
 int main()
 {
+    // Before this thread has joined an apartment, COM refuses.
+    IUnknown* early = nullptr;
+    HRESULT hr = CoCreateInstance(CLSID_ZYP8bit, nullptr, CLSCTX_INPROC_SERVER, IID_IZoom,
+                                  reinterpret_cast<void**>(&early));
+    std::printf("no apartment, CoCreateInstance: 0x%08lX\n", static_cast<unsigned long>(hr));
+    if (SUCCEEDED(hr)) early->Release();
+
     // This thread joins the multithreaded apartment: COM creates the object in an
     // apartment of its own and cannot hand any of the interfaces across.
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
@@ -81,7 +88,6 @@ int main()
     } interfaces[] = {{"IZoom", &IID_IZoom}, {"IRotate", &IID_IRotate}, {"IWindowLevel", &IID_IWindowLevel},
                       {"IMagnifier", &IID_IMagnifier}, {"IFlipVertical", &IID_IFlipVertical},
                       {"IFlipHorizontal", &IID_IFlipHorizontal}, {"IBicubicZoom", &IID_IBicubicZoom}};
-    HRESULT hr = S_OK;
     IZoom* zoom = nullptr;
     for (const auto& itf : interfaces) {
         IUnknown* object = nullptr;
