@@ -11,11 +11,7 @@ int main(int argc, char** argv)
 {
     example::Host host(argc, argv);
     IFlipVertical* vertical = nullptr;
-    if (!host.Ready() ||
-        FAILED(host.Create(CLSID_ZYP8bitThreeChannels, IID_IFlipVertical, reinterpret_cast<void**>(&vertical)))) {
-        std::printf("no 8bitThreeChannels object\n");
-        return 1;
-    }
+    if (!host.Create(CLSID_ZYP8bitThreeChannels, IID_IFlipVertical, &vertical)) return 1;
     IFlipHorizontal* horizontal = nullptr;
     vertical->QueryInterface(IID_IFlipHorizontal, reinterpret_cast<void**>(&horizontal));
 

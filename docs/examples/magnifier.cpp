@@ -20,10 +20,7 @@ int main(int argc, char** argv)
 {
     example::Host host(argc, argv);
     IMagnifier* magnifier = nullptr;
-    if (!host.Ready() || FAILED(host.Create(CLSID_ZYP8bit, IID_IMagnifier, reinterpret_cast<void**>(&magnifier)))) {
-        std::printf("no 8bit object\n");
-        return 1;
-    }
+    if (!host.Create(CLSID_ZYP8bit, IID_IMagnifier, &magnifier)) return 1;
 
     const int height = 512, width = 512;
     std::vector<unsigned char> image(height * width);

@@ -11,10 +11,7 @@ int main(int argc, char** argv)
 {
     example::Host host(argc, argv);
     IRotate* rotate = nullptr;
-    if (!host.Ready() || FAILED(host.Create(CLSID_ZYP24bit, IID_IRotate, reinterpret_cast<void**>(&rotate)))) {
-        std::printf("no 24bit object\n");
-        return 1;
-    }
+    if (!host.Create(CLSID_ZYP24bit, IID_IRotate, &rotate)) return 1;
 
     // The image lies at (0, 0)-(100, 60) on the display: 60 rows of 100 pixels,
     // three bytes each. The rectangle alone gives the size.

@@ -46,10 +46,7 @@ int main(int argc, char** argv)
     example::Host host(argc, argv);
     // One 16bit object carries every operation; everything after the window level works on its bytes.
     IWindowLevel* level = nullptr;
-    if (!host.Ready() || FAILED(host.Create(CLSID_ZYP16bit, IID_IWindowLevel, reinterpret_cast<void**>(&level)))) {
-        std::printf("no 16bit object\n");
-        return 1;
-    }
+    if (!host.Create(CLSID_ZYP16bit, IID_IWindowLevel, &level)) return 1;
     IBicubicZoom* zoom = nullptr;
     IMagnifier* magnifier = nullptr;
     IRotate* rotate = nullptr;

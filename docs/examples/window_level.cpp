@@ -11,10 +11,7 @@ int main(int argc, char** argv)
 {
     example::Host host(argc, argv);
     IWindowLevel* level = nullptr;
-    if (!host.Ready() || FAILED(host.Create(CLSID_ZYP16bit, IID_IWindowLevel, reinterpret_cast<void**>(&level)))) {
-        std::printf("no 16bit object\n");
-        return 1;
-    }
+    if (!host.Create(CLSID_ZYP16bit, IID_IWindowLevel, &level)) return 1;
 
     // 64 x 64 stored samples 0..4095, two bytes each, little-endian; real value = stored - 1024.
     const int height = 64, width = 64;

@@ -11,10 +11,7 @@ int main(int argc, char** argv)
 {
     example::Host host(argc, argv);
     IZoom* zoom = nullptr;
-    if (!host.Ready() || FAILED(host.Create(CLSID_ZYP8bit, IID_IZoom, reinterpret_cast<void**>(&zoom)))) {
-        std::printf("no 8bit object\n");
-        return 1;
-    }
+    if (!host.Create(CLSID_ZYP8bit, IID_IZoom, &zoom)) return 1;
 
     // 100 rows of 100 pixels, the bottom row first in memory.
     const int height = 100, width = 100;
