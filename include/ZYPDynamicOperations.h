@@ -243,7 +243,8 @@ protected:
 // 8bitThreeChannels), bottom row first. Its destination must hold the lens's
 // display rectangle: a = trunc((right - left) / aspectRatio + 0.5), then
 // trunc(a x displayScale + 0.5) x trunc((bottom - top) x displayScale + 0.5)
-// pixels; the picture produced is never larger.
+// pixels; the picture produced is never larger. The object keeps its Initialize
+// values, the fill value and a work buffer that only grows.
 struct IMagnifier : public IUnknown {
     // The image (samplesPerPixel 1 for 8bit and 16bit, 3 for 24bit and
     // 8bitThreeChannels; rows; pixels per row), its samples as IWindowLevel takes
