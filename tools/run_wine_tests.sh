@@ -16,8 +16,9 @@
 #      the Windows build at every SIMD level the processor has (the 32-bit one
 #      also entered at every 4-byte stack offset), and the registered DLL reached
 #      through CoCreateInstance.
-# The 32-bit client's checks of step 3 include the stack check: the stack pointer
-# unchanged around every method and export, entered at every 4-byte offset.
+# The client's checks of step 3 include the stack check: the stack pointer
+# unchanged around a long run of calls of every method and export (the 32-bit
+# client enters the run at every 4-byte offset from a 16-byte boundary).
 # Then, with every architecture built, both DLLs side by side:
 #   7. both registered from their own folders: each client creates every class
 #      through its own registry view and loads its own DLL; unregistering one
