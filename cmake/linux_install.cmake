@@ -8,6 +8,8 @@ if(WIN32 OR CMAKE_CROSSCOMPILING OR ZYP_FUZZ OR NOT TARGET ZYPDynamicOperations)
 endif()
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
+# Installing and packaging build the installed targets only, not the tests and benchmarks.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(ZYP_INSTALL_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/${PROJECT_NAME})
 set(ZYP_INSTALL_MODULE ${ZYP_INSTALL_MODULE_DIR}/libZYPDynamicOperations.so)

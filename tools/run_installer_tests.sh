@@ -24,6 +24,7 @@ mkdir -p "$results"
 # This version and an older one of the same package, for the upgrade.
 bash "$root/tools/build_msi.sh" "$win_build" "$linux_build" "$results"
 bash "$root/tools/build_msi.sh" "$win_build" "$linux_build" "$results" 0.9.0 >/dev/null
+cmake --build "$win_build" -j 4 --target windows_client >/dev/null
 version="$(python3 "$root/tools/read_pe_version.py" "$win_build/ZYPDynamicOperations.dll" | sed -n 's/^ProductVersion: //p')"
 msi="$results/ZYPDynamicOperations-$version-x64.msi"
 older_msi="$results/ZYPDynamicOperations-0.9.0-x64.msi"
