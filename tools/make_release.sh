@@ -2,19 +2,17 @@
 # Builds every release artifact into one folder and writes SHA256SUMS there:
 #   ZYPDynamicOperations-<version>-Linux-x86_64.tar.gz and
 #   zypdynamicoperations_<version>_amd64.deb   (CPack, from build/)
-#   ZYPDynamicOperations-<version>-x64.msi     (wixl, from build-windows/ and build/)
+#   ZYPDynamicOperations-<version>-x64.msi     (wixl, from build-windows/, build-windows-i686/ and build/)
 #   tools/make_release.sh [folder]             default: dist/
 # Works from a clean checkout (run as root on a fresh machine, it first installs
 # the missing Debian packages); existing Release build folders are reused, and
-# only the targets the packages hold are built.
+# only the targets the packages hold are built. ZYP_JOBS: parallel jobs (default 4).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 dist="${1:-$root/dist}"
 linux_build="$root/build"
-win_build="$root/build-windows"
-jobs="$(nproc 2>/dev/null || echo 2)"
-((jobs > 4)) && jobs=4
+jobs="${ZYP_JOBS:-4}"
 
 bash "$root/tools/install_packages.sh"
 mkdir -p "$dist"
@@ -29,7 +27,7 @@ rm -rf "$packages"
 (cd "$linux_build" && cpack -B "$packages" >/dev/null)
 cp "$packages"/*.tar.gz "$packages"/*.deb "$dist/"
 
-bash "$root/tools/build_msi.sh" "$win_build" "$linux_build" "$dist" >/dev/null
+ZYP_LINUX_BUILD="$linux_build" bash "$root/tools/build_msi.sh" "$dist" >/dev/null
 
 (cd "$dist" && sha256sum -- *.tar.gz *.deb *.msi >SHA256SUMS)
 echo "release artifacts in $dist:"

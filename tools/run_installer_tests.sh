@@ -1,31 +1,40 @@
 #!/usr/bin/env bash
 # Proves the Windows installer under Wine, in one fresh temporary prefix:
-#   1. the DLL and zyp-display.exe carry the project's version resource;
+#   1. both DLLs and zyp-display.exe carry the project's version resource;
 #   2. an older package installs silently, and this one over it leaves one
 #      installation, of this version;
-#   3. every file is in its program folder, and each registry view holds exactly
-#      the entries that the installed DLL's own DllRegisterServer writes there;
-#   4. the COM client creates every class through the installed registration,
-#      and the installed zyp-display.exe runs through it;
+#   3. every file is in its program folder, and the 64-bit and the 32-bit
+#      registry view each hold exactly the entries that the DLL installed for
+#      that view writes with its own DllRegisterServer;
+#   4. the 64-bit and the 32-bit COM client create every class through the
+#      installed registration, and the installed zyp-display.exe runs through it;
 #   5. a silent uninstall leaves no class key or ProgID key in either view, no
 #      installed file or folder and no entry in the list of installed programs.
 #
-#   tools/run_installer_tests.sh [windows build folder] [linux build folder]
-#   defaults: build-windows/ and build/; the installers are built first.
+#   tools/run_installer_tests.sh
+# The installers are built first (tools/build_msi.sh, which brings the Windows
+# builds and the Linux build in $ZYP_LINUX_BUILD, default build/, up to date).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-win_build="${1:-$root/build-windows}"
-linux_build="${2:-$root/build}"
-results="$win_build/installer-test"
+source "$root/tools/windows_architectures.sh"
+declare -A build
+for arch in x86_64 i686; do
+  use_windows_architecture "$arch"
+  build[$arch]="$win_build"
+done
+results="${build[x86_64]}/installer-test"
 rm -rf "$results"
 mkdir -p "$results"
 
 # This version and an older one of the same package, for the upgrade.
-bash "$root/tools/build_msi.sh" "$win_build" "$linux_build" "$results"
-bash "$root/tools/build_msi.sh" "$win_build" "$linux_build" "$results" 0.9.0 >/dev/null
-cmake --build "$win_build" -j 4 --target windows_client >/dev/null
-version="$(python3 "$root/tools/read_pe_version.py" "$win_build/ZYPDynamicOperations.dll" | sed -n 's/^ProductVersion: //p')"
+bash "$root/tools/build_msi.sh" "$results"
+bash "$root/tools/build_msi.sh" "$results" 0.9.0 >/dev/null
+for arch in x86_64 i686; do
+  cmake --build "${build[$arch]}" -j "${ZYP_JOBS:-4}" --target windows_client >/dev/null
+done
+version="$(python3 "$root/tools/read_pe_version.py" "${build[x86_64]}/ZYPDynamicOperations.dll" |
+  sed -n 's/^ProductVersion: //p')"
 msi="$results/ZYPDynamicOperations-$version-x64.msi"
 older_msi="$results/ZYPDynamicOperations-0.9.0-x64.msi"
 
@@ -54,12 +63,15 @@ check_version_resource() {
   done
   grep -qE '^FileDescription: .+' <<<"$fields" || fail "$(basename "$file"): no file description"
 }
-check_version_resource "$win_build/ZYPDynamicOperations.dll" x64
-check_version_resource "$win_build/tools/zyp-display/zyp-display.exe" x64
+check_version_resource "${build[x86_64]}/ZYPDynamicOperations.dll" x64
+check_version_resource "${build[i686]}/ZYPDynamicOperations.dll" x86
+check_version_resource "${build[x86_64]}/tools/zyp-display/zyp-display.exe" x64
 
-wine="${WINE:-$(command -v wine64 || echo /usr/lib/wine/wine64)}"
-wineserver="${WINESERVER:-$(dirname "$wine")/wineserver}"
-[[ -x "$wine" && -x "$wineserver" ]] || { echo "run_installer_tests: no Wine (Debian: wine64)" >&2; exit 1; }
+wine64="${WINE:-$(command -v wine64 || echo /usr/lib/wine/wine64)}"
+wine32="${WINE32:-/usr/lib/wine/wine}"
+wineserver="${WINESERVER:-$(dirname "$wine64")/wineserver}"
+[[ -x "$wine64" && -x "$wine32" && -x "$wineserver" ]] ||
+  { echo "run_installer_tests: no Wine (Debian: wine64 and wine32:i386)" >&2; exit 1; }
 WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/zyp-installer.XXXXXX")"
 export WINEPREFIX WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 cleanup() {
@@ -68,15 +80,29 @@ cleanup() {
 }
 trap cleanup EXIT
 # A hung Wine process must not hang CI.
-run_wine() { timeout --kill-after=10 300 "$wine" "$@"; }
+run_wine() { timeout --kill-after=10 300 "$wine64" "$@"; }
+run_wine32() { timeout --kill-after=10 300 "$wine32" "$@"; }
 "$wineserver" -p </dev/null >/dev/null 2>&1
 run_wine wineboot --init </dev/null >/dev/null 2>&1 || { echo "run_installer_tests: wineboot failed" >&2; exit 1; }
 
 # Windows paths of the packages and of the installed files.
 to_windows() { echo "Z:${1//\//\\}"; }
-program_files="$WINEPREFIX/drive_c/Program Files/ZYPDynamicOperations"
-installed_dll='C:\Program Files\ZYPDynamicOperations\ZYPDynamicOperations.dll'
-installed_files=(ZYPDynamicOperations.dll zyp-display.exe README.md include/ZYPDynamicOperations.h)
+# Per architecture: the Wine loader, regsvr32 and registry view of its bitness,
+# the installed DLL and the COM client.
+declare -A loader=([x86_64]=run_wine [i686]=run_wine32)
+declare -A regsvr32=([x86_64]='C:\windows\system32\regsvr32.exe' [i686]='C:\windows\syswow64\regsvr32.exe')
+declare -A view=([x86_64]=64 [i686]=32)
+declare -A installed_dll=(
+  [x86_64]='C:\Program Files\ZYPDynamicOperations\ZYPDynamicOperations.dll'
+  [i686]='C:\Program Files (x86)\ZYPDynamicOperations\ZYPDynamicOperations.dll'
+)
+program_files64="$WINEPREFIX/drive_c/Program Files/ZYPDynamicOperations"
+program_files32="$WINEPREFIX/drive_c/Program Files (x86)/ZYPDynamicOperations"
+declare -A installed_files=(
+  ["$program_files64"]="ZYPDynamicOperations.dll zyp-display.exe README.md include/ZYPDynamicOperations.h"
+  ["$program_files32"]="ZYPDynamicOperations.dll"
+)
+client() { local arch="$1"; shift; "${loader[$arch]}" "${build[$arch]}/tests/windows_client/windows_client.exe" "$@"; }
 class_keys=(
   'CLSID\{3460C9A7-EB87-4AFE-94B8-653167077015}'
   'CLSID\{D32FA578-1D2E-4706-9CCC-F10374B94AA1}'
@@ -89,9 +115,9 @@ class_keys=(
 # Everything below the class and ProgID keys in one registry view (64 or 32),
 # as text; an absent key is one line saying so.
 export_view() {
-  local view="$1" key
+  local bits="$1" key
   for key in "${class_keys[@]}"; do
-    if run_wine reg export "HKCR\\$key" 'C:\export.reg' /y "/reg:$view" >/dev/null 2>&1; then
+    if run_wine reg export "HKCR\\$key" 'C:\export.reg' /y "/reg:$bits" >/dev/null 2>&1; then
       iconv -f UTF-16 -t UTF-8 "$WINEPREFIX/drive_c/export.reg" | tr -d '\r' | sed '1d;/^$/d'
     else
       echo "absent: $key"
@@ -113,47 +139,70 @@ run_wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s
   grep -qE "^\s+DisplayVersion\s+REG_SZ\s+$version$" || fail "the installed version is not $version"
 
 echo "== 3. files and registry entries"
-for f in "${installed_files[@]}"; do
-  [[ -f "$program_files/$f" ]] || fail "not installed: $f"
+for folder in "$program_files64" "$program_files32"; do
+  for f in ${installed_files[$folder]}; do
+    [[ -f "$folder/$f" ]] || fail "not installed: $folder/$f"
+  done
 done
-cmp -s "$program_files/ZYPDynamicOperations.dll" "$win_build/ZYPDynamicOperations.dll" ||
-  fail "the installed DLL is not the built one"
-export_view 64 >"$results/installed-64.txt"
-# The DLL's own registration, after its own unregistration, in the same view.
-run_wine regsvr32 /u /s "$installed_dll" || fail "regsvr32 /u /s of the installed DLL (status $?)"
-export_view 64 >"$results/unregistered-64.txt"
-run_wine regsvr32 /s "$installed_dll" || fail "regsvr32 /s of the installed DLL (status $?)"
-export_view 64 >"$results/self-registered-64.txt"
-grep -q '^absent' "$results/installed-64.txt" && fail "keys missing after the install: $(grep '^absent' "$results/installed-64.txt")"
-(($(grep -c '^absent' "$results/unregistered-64.txt") == ${#class_keys[@]})) ||
-  fail "DllUnregisterServer left keys the export still shows"
-diff -u "$results/self-registered-64.txt" "$results/installed-64.txt" >"$results/registry-64.diff" ||
-  fail "64-bit view: the installer's entries differ from DllRegisterServer's (see $results/registry-64.diff)"
-echo "$(grep -c '=' "$results/installed-64.txt") values in the 64-bit view equal DllRegisterServer's"
+cmp -s "$program_files64/ZYPDynamicOperations.dll" "${build[x86_64]}/ZYPDynamicOperations.dll" ||
+  fail "the installed 64-bit DLL is not the built one"
+cmp -s "$program_files32/ZYPDynamicOperations.dll" "${build[i686]}/ZYPDynamicOperations.dll" ||
+  fail "the installed 32-bit DLL is not the built one"
+for v in 64 32; do export_view "$v" >"$results/installed-$v.txt"; done
+# Each installed DLL's own unregistration and registration, by the regsvr32 of
+# its bitness; both first unregister, so nothing the installer wrote is left.
+for arch in x86_64 i686; do
+  "${loader[$arch]}" "${regsvr32[$arch]}" /u /s "${installed_dll[$arch]}" ||
+    fail "$arch regsvr32 /u /s of the installed DLL (status $?)"
+done
+for v in 64 32; do
+  export_view "$v" >"$results/unregistered-$v.txt"
+  (($(grep -c '^absent' "$results/unregistered-$v.txt") == ${#class_keys[@]})) ||
+    fail "$v-bit view: keys left after DllUnregisterServer (see $results/unregistered-$v.txt)"
+done
+for arch in x86_64 i686; do
+  "${loader[$arch]}" "${regsvr32[$arch]}" /s "${installed_dll[$arch]}" ||
+    fail "$arch regsvr32 /s of the installed DLL (status $?)"
+done
+for v in 64 32; do
+  export_view "$v" >"$results/self-registered-$v.txt"
+  # The ProgID keys are shared by both views; the 32-bit view sees only the class keys apart.
+  missing="$(grep '^absent' "$results/installed-$v.txt" || true)"
+  [[ "$v" == 32 ]] && missing="$(grep '^absent: CLSID' <<<"$missing" || true)"
+  [[ -z "$missing" ]] || fail "$v-bit view: keys missing after the install: $(tr '\n' ' ' <<<"$missing")"
+  diff -u "$results/self-registered-$v.txt" "$results/installed-$v.txt" >"$results/registry-$v.diff" ||
+    fail "$v-bit view: the installer's entries differ from DllRegisterServer's (see $results/registry-$v.diff)"
+  echo "$v-bit view: $(grep -c '=' "$results/installed-$v.txt") values equal DllRegisterServer's"
+done
+grep -qF 'Program Files (x86)' "$results/installed-32.txt" || fail "the 32-bit view does not name the 32-bit DLL"
 
-echo "== 4. COM client and zyp-display.exe through the installation"
-client="$win_build/tests/windows_client/windows_client.exe"
-run_wine "$client" registered "$installed_dll" >/dev/null || fail "64-bit client checks on the installed DLL"
-# The client leaves another program's key below a class key, for its own
-# unregistration test; an installer removes only what it wrote, so it goes here.
-run_wine reg delete 'HKCR\CLSID\{D32FA578-1D2E-4706-9CCC-F10374B94AA1}\InprocServer32\Added' /f >/dev/null 2>&1 ||
-  fail "the client's extra key was not there to remove"
-run_wine "C:\\Program Files\\ZYPDynamicOperations\\zyp-display.exe" --version | tr -d '\r' |
-  grep -qx "zyp-display $version" || fail "installed zyp-display.exe --version"
-run_wine "C:\\Program Files\\ZYPDynamicOperations\\zyp-display.exe" --sheet -o 'C:\sheet.png' >/dev/null ||
-  fail "installed zyp-display.exe --sheet through the registered DLL"
+echo "== 4. COM clients and zyp-display.exe through the installation"
+for arch in x86_64 i686; do
+  client "$arch" registered "${installed_dll[$arch]}" >/dev/null || fail "$arch client checks on the installed DLL"
+  # The client leaves another program's key below a class key, for its own
+  # unregistration test; an installer removes only what it wrote, so it goes here.
+  run_wine reg delete 'HKCR\CLSID\{D32FA578-1D2E-4706-9CCC-F10374B94AA1}\InprocServer32\Added' /f \
+    "/reg:${view[$arch]}" >/dev/null 2>&1 || fail "the $arch client's extra key was not there to remove"
+done
+display='C:\Program Files\ZYPDynamicOperations\zyp-display.exe'
+run_wine "$display" --version | tr -d '\r' | grep -qx "zyp-display $version" ||
+  fail "installed zyp-display.exe --version"
+run_wine "$display" --sheet -o 'C:\sheet.png' >/dev/null || fail "installed zyp-display.exe --sheet through the registered DLL"
 [[ -s "$WINEPREFIX/drive_c/sheet.png" ]] || fail "installed zyp-display.exe wrote no sheet"
 
 echo "== 5. silent uninstall"
 run_wine msiexec /x "$(to_windows "$msi")" /qn || fail "msiexec /x (status $?)"
-run_wine "$client" unregistered || fail "64-bit client finds classes after the uninstall"
-export_view 64 >"$results/uninstalled-64.txt"
-export_view 32 >"$results/uninstalled-32.txt"
-for view in 64 32; do
-  (($(grep -c '^absent' "$results/uninstalled-$view.txt") == ${#class_keys[@]})) ||
-    fail "$view-bit view: keys left after the uninstall (see $results/uninstalled-$view.txt)"
+for arch in x86_64 i686; do
+  client "$arch" unregistered || fail "$arch client finds classes after the uninstall"
 done
-[[ ! -e "$program_files" ]] || fail "left after the uninstall: $(cd "$program_files" && find . | tr '\n' ' ')"
+for v in 64 32; do
+  export_view "$v" >"$results/uninstalled-$v.txt"
+  (($(grep -c '^absent' "$results/uninstalled-$v.txt") == ${#class_keys[@]})) ||
+    fail "$v-bit view: keys left after the uninstall (see $results/uninstalled-$v.txt)"
+done
+for folder in "$program_files64" "$program_files32"; do
+  [[ ! -e "$folder" ]] || fail "left after the uninstall: $folder: $(cd "$folder" && find . | tr '\n' ' ')"
+done
 count="$(installations)"
 ((count == 0)) || fail "$count installations listed after the uninstall"
 

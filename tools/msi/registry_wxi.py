@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """Turns the entries DllRegisterServer wrote into a wixl include file.
 
-    registry_wxi.py REGISTRY_FILE MODULE_PATH FILE_ID ID_PREFIX > entries.wxi
+    registry_wxi.py REGISTRY_FILE MODULE_PATH FILE_ID ID_PREFIX all|classes > entries.wxi
 
 REGISTRY_FILE is the REGEDIT4 file of the Linux registry after zyp-regsvr
 registered the module at MODULE_PATH. Every string value below
 HKEY_CLASSES_ROOT becomes one RegistryValue row; data equal to MODULE_PATH
 becomes [#FILE_ID], the installed DLL's path. Anything but a string value
 is refused: DllRegisterServer writes strings only.
+
+"classes" keeps the values below CLSID only: for the 32-bit DLL, whose class
+keys Windows keeps in the 32-bit registry view, while the ProgID keys are
+shared by both views and come with the 64-bit DLL's rows.
 """
 import re
 import sys
@@ -46,13 +50,13 @@ def entries(lines):
 
 
 def main():
-    if len(sys.argv) != 5:
+    if len(sys.argv) != 6 or sys.argv[5] not in ("all", "classes"):
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    registry_file, module_path, file_id, prefix = sys.argv[1:]
+    registry_file, module_path, file_id, prefix, keys = sys.argv[1:]
     try:
         with open(registry_file, encoding="utf-8") as f:
-            rows = list(entries(f))
+            rows = [row for row in entries(f) if keys == "all" or row[0].startswith("CLSID\\")]
     except (OSError, ValueError) as error:
         print("registry_wxi: %s: %s" % (registry_file, error), file=sys.stderr)
         return 1
