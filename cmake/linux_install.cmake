@@ -67,7 +67,7 @@ include(CPack)
 # Not for a sanitized build, whose module a plain host cannot load.
 if(ZYP_BUILD_TESTS AND NOT ZYP_SANITIZE)
   add_test(NAME installed_package
-    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/installed_package/check_installed_package.sh ${CMAKE_BINARY_DIR}
-      ${CMAKE_BINARY_DIR}/installed_package ${PROJECT_VERSION} ${CMAKE_CXX_COMPILER})
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/installed_package/check_installed_package.sh --install
+      ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/installed_package ${PROJECT_VERSION} ${CMAKE_CXX_COMPILER})
   set_tests_properties(installed_package PROPERTIES LABELS package)
 endif()

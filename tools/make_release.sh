@@ -26,6 +26,15 @@ packages="$linux_build/release-packages"
 rm -rf "$packages"
 (cd "$linux_build" && cpack -B "$packages" >/dev/null)
 cp "$packages"/*.tar.gz "$packages"/*.deb "$dist/"
+# What a user unpacks must work from where it lands: a host builds against each.
+version="$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$linux_build/CPackConfig.cmake")"
+unpacked="$packages/unpacked"
+mkdir -p "$unpacked/tar" "$unpacked/deb"
+tar -xzf "$packages"/*.tar.gz -C "$unpacked/tar"
+dpkg-deb -x "$packages"/*.deb "$unpacked/deb"
+for prefix in "$unpacked"/tar/* "$unpacked/deb/usr"; do
+  bash "$root/tests/installed_package/check_installed_package.sh" "$prefix" "$packages/check" "$version" >/dev/null
+done
 
 ZYP_LINUX_BUILD="$linux_build" bash "$root/tools/build_msi.sh" "$dist" >/dev/null
 
