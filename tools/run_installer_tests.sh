@@ -124,6 +124,29 @@ export_view() {
     fi
   done
 }
+export_views() {
+  local v
+  for v in 64 32; do export_view "$v" >"$results/$1-$v.txt"; done
+}
+# Exports both views as $results/<stage>-<view>.txt and fails unless neither
+# holds a class or ProgID key.
+expect_no_keys() {
+  local stage="$1" after="$2" v
+  export_views "$stage"
+  for v in 64 32; do
+    (($(grep -c '^absent' "$results/$stage-$v.txt") == ${#class_keys[@]})) ||
+      fail "$v-bit view: keys left after $after (see $results/$stage-$v.txt)"
+  done
+}
+# Each installed DLL's DllRegisterServer (with /u DllUnregisterServer), through
+# the regsvr32 of its bitness.
+self_register() {
+  local arch
+  for arch in x86_64 i686; do
+    "${loader[$arch]}" "${regsvr32[$arch]}" "$@" /s "${installed_dll[$arch]}" ||
+      fail "$arch regsvr32 $* /s of the installed DLL (status $?)"
+  done
+}
 installations() {
   run_wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null | tr -d '\r' |
     grep -cE '^\s+DisplayName\s+REG_SZ\s+ZYPDynamicOperations$' || true
@@ -148,24 +171,14 @@ cmp -s "$program_files64/ZYPDynamicOperations.dll" "${build[x86_64]}/ZYPDynamicO
   fail "the installed 64-bit DLL is not the built one"
 cmp -s "$program_files32/ZYPDynamicOperations.dll" "${build[i686]}/ZYPDynamicOperations.dll" ||
   fail "the installed 32-bit DLL is not the built one"
-for v in 64 32; do export_view "$v" >"$results/installed-$v.txt"; done
+export_views installed
 # Each installed DLL's own unregistration and registration, by the regsvr32 of
 # its bitness; both first unregister, so nothing the installer wrote is left.
-for arch in x86_64 i686; do
-  "${loader[$arch]}" "${regsvr32[$arch]}" /u /s "${installed_dll[$arch]}" ||
-    fail "$arch regsvr32 /u /s of the installed DLL (status $?)"
-done
+self_register /u
+expect_no_keys unregistered DllUnregisterServer
+self_register
+export_views self-registered
 for v in 64 32; do
-  export_view "$v" >"$results/unregistered-$v.txt"
-  (($(grep -c '^absent' "$results/unregistered-$v.txt") == ${#class_keys[@]})) ||
-    fail "$v-bit view: keys left after DllUnregisterServer (see $results/unregistered-$v.txt)"
-done
-for arch in x86_64 i686; do
-  "${loader[$arch]}" "${regsvr32[$arch]}" /s "${installed_dll[$arch]}" ||
-    fail "$arch regsvr32 /s of the installed DLL (status $?)"
-done
-for v in 64 32; do
-  export_view "$v" >"$results/self-registered-$v.txt"
   # The ProgID keys are shared by both views; the 32-bit view sees only the class keys apart.
   missing="$(grep '^absent' "$results/installed-$v.txt" || true)"
   [[ "$v" == 32 ]] && missing="$(grep '^absent: CLSID' <<<"$missing" || true)"
@@ -195,11 +208,7 @@ run_wine msiexec /x "$(to_windows "$msi")" /qn || fail "msiexec /x (status $?)"
 for arch in x86_64 i686; do
   client "$arch" unregistered || fail "$arch client finds classes after the uninstall"
 done
-for v in 64 32; do
-  export_view "$v" >"$results/uninstalled-$v.txt"
-  (($(grep -c '^absent' "$results/uninstalled-$v.txt") == ${#class_keys[@]})) ||
-    fail "$v-bit view: keys left after the uninstall (see $results/uninstalled-$v.txt)"
-done
+expect_no_keys uninstalled "the uninstall"
 for folder in "$program_files64" "$program_files32"; do
   [[ ! -e "$folder" ]] || fail "left after the uninstall: $folder: $(cd "$folder" && find . | tr '\n' ' ')"
 done
