@@ -55,7 +55,14 @@ ZYP_REGISTRY_FILE="$stage/registry.reg" "$linux_build/tools/zyp-regsvr/zyp-regsv
 python3 "$root/tools/msi/registry_wxi.py" "$stage/registry.reg" "$module" dll64 reg64_ all >"$stage/registry64.wxi"
 python3 "$root/tools/msi/registry_wxi.py" "$stage/registry.reg" "$module" dll32 reg32_ classes >"$stage/registry32.wxi"
 
+# Every version of the package shares the upgrade code, which must never change.
+# The product code follows from the version, so a rebuilt package of an
+# installed version is the same product and cannot be installed a second time.
+upgrade_code=83A2BB15-6148-40DF-A6ED-99E7328FA57D
+product_code="$(python3 -c 'import sys, uuid; print(str(uuid.uuid5(uuid.UUID(sys.argv[1]), sys.argv[2])).upper())' \
+  "$upgrade_code" "$version")"
 msi="$out/ZYPDynamicOperations-$version-x64.msi"
-(cd "$stage" && wixl -a x64 -D Version="$version" -o "$msi" ZYPDynamicOperations.wxs)
+(cd "$stage" && wixl -a x64 -D Version="$version" -D UpgradeCode="$upgrade_code" -D ProductCode="$product_code" \
+  -o "$msi" ZYPDynamicOperations.wxs)
 rm -rf "$stage"
 echo "built: $msi"

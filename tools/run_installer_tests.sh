@@ -2,7 +2,7 @@
 # Proves the Windows installer under Wine, in one fresh temporary prefix:
 #   1. both DLLs and zyp-display.exe carry the project's version resource;
 #   2. an older package installs silently, and this one over it leaves one
-#      installation, of this version;
+#      installation, of this version; so does a rebuilt package of this version;
 #   3. every file is in its program folder, and the 64-bit and the 32-bit
 #      registry view each hold exactly the entries that the DLL installed for
 #      that view writes with its own DllRegisterServer;
@@ -30,6 +30,8 @@ mkdir -p "$results"
 # This version and an older one of the same package, for the upgrade.
 bash "$root/tools/build_msi.sh" "$results"
 bash "$root/tools/build_msi.sh" "$results" 0.9.0 >/dev/null
+# A second build of this version: a package of its own, the same product.
+bash "$root/tools/build_msi.sh" "$results/rebuilt" >/dev/null
 for arch in x86_64 i686; do
   cmake --build "${build[$arch]}" -j "${ZYP_JOBS:-4}" --target windows_client >/dev/null
 done
@@ -152,7 +154,7 @@ installations() {
     grep -cE '^\s+DisplayName\s+REG_SZ\s+ZYPDynamicOperations$' || true
 }
 
-echo "== 2. silent install of 0.9.0, then $version over it"
+echo "== 2. silent install of 0.9.0, then $version over it, then a rebuilt $version"
 run_wine msiexec /i "$(to_windows "$older_msi")" /qn || fail "msiexec /i 0.9.0 (status $?)"
 (($(installations) == 1)) || fail "0.9.0 is not installed once"
 run_wine msiexec /i "$(to_windows "$msi")" /qn || fail "msiexec /i $version (status $?)"
@@ -160,6 +162,12 @@ count="$(installations)"
 ((count == 1)) || fail "$count installations after installing $version over 0.9.0"
 run_wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null | tr -d '\r' |
   grep -qE "^\s+DisplayVersion\s+REG_SZ\s+$version$" || fail "the installed version is not $version"
+# Windows refuses a rebuilt package of an installed product (1638); Wine takes it as a maintenance run.
+status=0
+run_wine msiexec /i "$(to_windows "$results/rebuilt/$(basename "$msi")")" /qn || status=$?
+((status == 0 || status == 1638)) || fail "msiexec /i of the rebuilt $version (status $status)"
+count="$(installations)"
+((count == 1)) || fail "$count installations after installing a rebuilt $version"
 
 echo "== 3. files and registry entries"
 for folder in "$program_files64" "$program_files32"; do
