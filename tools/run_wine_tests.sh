@@ -7,6 +7,8 @@
 #      plain name; regsvr32 /s of its own bitness registers it;
 #   3. the COM client of that bitness creates every class with every interface,
 #      resolves both ProgIDs and reads every registry entry back;
+#      the host guide's examples of that bitness print exactly their expected
+#      output, and a multithreaded apartment gets no interface from CoCreateInstance;
 #   4. zyp-display.exe, reaching the registered DLL through CoCreateInstance, draws
 #      the contact sheet and a PGM and a PPM pipeline with exactly the pixels of
 #      the Linux zyp-display, and refuses a DICOM and a missing file without
@@ -183,6 +185,10 @@ step_client_registered() {
   to_lf "$results/com-digest.txt"
 }
 
+step_guide_examples() {
+  bash "$root/tools/run_wine_examples.sh" "$wine" "$win_build" || fail "$win_arch guide examples"
+}
+
 step_display() {
   # The same command on both sides; the PNG files are compared pixel for pixel
   # (the Windows build writes them uncompressed, libpng compresses them).
@@ -284,6 +290,7 @@ architecture_steps=(
   step_unit_tests
   step_register
   step_client_registered
+  step_guide_examples
   step_display
   step_unregister
   step_digests
