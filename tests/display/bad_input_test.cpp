@@ -84,15 +84,13 @@ const BadCase kBadCases[] = {
      "plain (ASCII) and bitmap PNM files are not supported"},
     {"WidePpm", [](Folder f) { return Args{Pgm(f, "P6 16 16 65535\n", 16 * 16 * 6)}; }, 3,
      "PPM with more than 8 bits per channel is not supported"},
-    {"DicomCompressed",
+    {"DicomJpeg2000Broken",
      [](Folder f) {
          DicomLayout layout = Mono16();
          layout.jpeg2000 = true;
          return Args{Dicom(f, layout)};
      },
-     3, "compressed transfer syntax"},
-    {"DicomSeveralFrames", [](Folder f) { return Args{Dicom(f, Mono16(3))}; }, 3,
-     "3 frames; choose one with --frame N (1..3)"},
+     3, "JPEG 2000 header cannot be read: Stream too short"},
     {"DicomFrameOutOfRange", [](Folder f) { return Args{Dicom(f, Mono16(3)), "--frame", "4"}; }, 3,
      "frame 4 requested, the file has 3"},
     {"DicomPalette",
@@ -101,7 +99,7 @@ const BadCase kBadCases[] = {
          layout.photometric = "PALETTE COLOR";
          return Args{Dicom(f, layout)};
      },
-     3, "photometric interpretation \"PALETTE COLOR\""},
+     3, "PALETTE COLOR without a red lookup table descriptor"},
     {"DicomPixelDataShort",
      [](Folder f) {
          DicomLayout layout = Mono16();
