@@ -24,6 +24,9 @@ struct RunResult {
 // "NAME=value" and replace any inherited value of that name.
 RunResult RunDisplay(const std::vector<std::string>& arguments,
                      const std::vector<std::string>& extraEnvironment = {});
+// Runs any program (a full path) the same way.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                     const std::vector<std::string>& extraEnvironment = {});
 
 struct Png {
     std::int32_t width = 0;
