@@ -360,5 +360,41 @@ TEST_P(ForeignFile, ReadsAsAnotherDecoderDoes)
 INSTANTIATE_TEST_SUITE_P(Cases, ForeignFile, ::testing::ValuesIn(kForeignCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// What still cannot be shown is refused by name, with no output.
+struct RefusedCase {
+    const char* name;
+    const char* file;
+    const char* message;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RefusedFile : public ForeignFiles, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedFile, SaysWhatIsMissing)
+{
+    const RefusedCase& c = GetParam();
+    if (std::string(ZYP_PYDICOM_FILES).empty()) {
+        GTEST_SKIP() << "the DICOM test files of python3-pydicom are not installed";
+    }
+    const RunResult run = RunDisplay({"--library", ZYP_LIBRARY_FILE, "-o", File("out.png"),
+                                      std::string(ZYP_PYDICOM_FILES) + "/" + c.file});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(File("out.png")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedFile,
+    ::testing::Values(RefusedCase{"TreatmentPlan", "rtplan.dcm", "unsupported DICOM: no pixel data (not an image)"},
+                      RefusedCase{"Rgb32Bits", "SC_rgb_rle_32bit.dcm", "32 bits allocated for RGB (supported: 8 or 16)"},
+                      RefusedCase{"Jpeg2000FragmentCutByADelimiter", "JPEG2000-embedded-sequence-delimiter.dcm",
+                                  "JPEG 2000 header cannot be read"},
+                      RefusedCase{"Truncated", "MR_truncated.dcm", "not a DICOM, binary PGM or PPM file"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace display_test
