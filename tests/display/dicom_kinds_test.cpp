@@ -172,8 +172,8 @@ Fixture Palette(int indexBits, int entryBits)
     return f;
 }
 
-// 12 bits of 16 per channel, planar: 0, 8, 16, 2048 and 4095 show as
-// 0, 0, 1, 128 and 255 (v x 255 / 4095 rounded: 0.498, 0.996, 127.53).
+// 12 bits of 16 per channel, planar: v x 255 / 4095 rounded; 9 and 4000
+// tell it from keeping the top 8 bits (0.56 and 249.08 against 0 and 250).
 Fixture Rgb16Planar()
 {
     Fixture f{Layout(16, 16, "RGB", 3, 16), 0, {}};
@@ -184,7 +184,8 @@ Fixture Rgb16Planar()
     f.expected.planar = true;
     f.expected.image = Image(16, 16, 3, 1);
     f.expected.note = "12 bits per channel brought to 8";
-    const std::pair<std::uint16_t, unsigned char> values[] = {{0, 0}, {8, 0}, {16, 1}, {2048, 128}, {4095, 255}};
+    const std::pair<std::uint16_t, unsigned char> values[] = {{0, 0},      {8, 0},      {9, 1},     {16, 1},
+                                                              {2048, 128}, {4000, 249}, {4095, 255}};
     std::vector<std::uint16_t> planes[3];
     for (int i = 0; i < 16 * 16; ++i) {
         for (int k = 0; k < 3; ++k) {
@@ -211,7 +212,8 @@ Fixture OneBitSecondFrame(const char* photometric)
     f.expected.slope = 2.0 / 255;
     f.expected.intercept = -1;
     f.expected.note = "frame 2 of 3, 1-bit samples shown as 0 and 255";
-    auto bit = [](int k) { return (k * 5) % 7 < 3; };
+    // Period 11, so no two frames hold the same bits.
+    auto bit = [](int k) { return (k * 13) % 11 < 5; };
     f.layout.bytes.assign((3 * 35 + 7) / 8, 0);
     for (int k = 0; k < 3 * 35; ++k) {
         if (bit(k)) {

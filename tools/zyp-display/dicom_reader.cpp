@@ -181,7 +181,7 @@ void DicomFile::State::FindFrameStarts()
     // The Basic Offset Table gives each frame's offset from the first fragment.
     DcmPixelItem* table = item(0);
     Uint8* offsets = nullptr;
-    if (table != nullptr && table->getLength() >= 4u * static_cast<Uint32>(frames) &&
+    if (table != nullptr && table->getLength() >= 4 * static_cast<std::uint64_t>(frames) &&
         table->getUint8Array(offsets).good() && offsets != nullptr) {
         std::uint64_t position = 0;
         unsigned long i = 1;

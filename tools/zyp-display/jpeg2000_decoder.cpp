@@ -122,7 +122,11 @@ Jpeg2000Frame DecodeJpeg2000(const std::vector<unsigned char>& bytes, std::int32
     const std::int64_t imageWidth = std::int64_t{image->x1} - image->x0;
     const std::int64_t imageHeight = std::int64_t{image->y1} - image->y0;
     // Checked before decoding, so a header cannot make the decoder allocate
-    // more than the DICOM attributes announce.
+    // more than the DICOM attributes announce, nor those more than 2 GiB of
+    // decoded samples.
+    if (std::int64_t{width} * height * components > (std::int64_t{1} << 29)) {
+        fail("image of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large to decode");
+    }
     if (imageWidth != width || imageHeight != height || static_cast<int>(image->numcomps) != components) {
         fail("codestream holds " + std::to_string(imageWidth) + " x " + std::to_string(imageHeight) + " pixels of " +
              std::to_string(image->numcomps) + " components; the DICOM attributes say " + std::to_string(width) +
