@@ -317,6 +317,7 @@ DicomFile::DicomFile(const std::string& path) : state_(std::make_unique<State>()
         const std::string uid = Text(*s.file.getMetaInfo(), DCM_TransferSyntaxUID);
         Fail(path, "unsupported DICOM: unknown transfer syntax" + (uid.empty() ? std::string() : " " + uid));
     }
+    const std::string storedPhotometric = Text(data, DCM_PhotometricInterpretation);
     if (originalXfer.isEncapsulated()) {
         s.compression = originalXfer.getXferName();
         if (!jpeg2000) {
@@ -345,6 +346,9 @@ DicomFile::DicomFile(const std::string& path) : state_(std::make_unique<State>()
     layout.photometric = Text(data, DCM_PhotometricInterpretation);
     if (layout.photometric.empty()) {
         Fail(path, "unsupported DICOM: no photometric interpretation");
+    }
+    if (layout.photometric != storedPhotometric && !storedPhotometric.empty()) {
+        s.notes.push_back(storedPhotometric + " converted to " + layout.photometric + " by the decoder");
     }
     if (!jpeg2000 && (layout.photometric == "YBR_RCT" || layout.photometric == "YBR_ICT")) {
         Fail(path, "unsupported DICOM: " + layout.photometric + " outside a JPEG 2000 codestream");
