@@ -48,25 +48,12 @@ std::string Dicom(const std::filesystem::path& folder, DicomLayout layout)
 
 DicomLayout Colour(const char* photometric, int bits)
 {
-    DicomLayout layout;
-    layout.rows = 32;
-    layout.columns = 32;
-    layout.samplesPerPixel = 3;
-    layout.photometric = photometric;
-    layout.bitsAllocated = bits;
-    layout.bitsStored = bits;
-    layout.highBit = bits - 1;
-    return layout;
+    return MakeLayout(32, 32, photometric, 3, bits);
 }
 
 DicomLayout Mono16(int frames = 1)
 {
-    DicomLayout layout;
-    layout.rows = 32;
-    layout.columns = 32;
-    layout.bitsAllocated = 16;
-    layout.bitsStored = 16;
-    layout.highBit = 15;
+    DicomLayout layout = MakeLayout(32, 32, "MONOCHROME2", 1, 16);
     layout.frames = frames;
     return layout;
 }
@@ -136,11 +123,7 @@ const BadCase kBadCases[] = {
      "photometric interpretation \"YBR_PARTIAL_420\" (supported: MONOCHROME1, MONOCHROME2, RGB, YBR_FULL"},
     {"DicomMonochrome24Bits",
      [](Folder f) {
-         DicomLayout layout = Mono16();
-         layout.bitsAllocated = 24;
-         layout.bitsStored = 24;
-         layout.highBit = 23;
-         return Args{Dicom(f, layout)};
+         return Args{Dicom(f, MakeLayout(32, 32, "MONOCHROME2", 1, 24))};
      },
      3, "24 bits allocated for MONOCHROME2 (supported: 1, 8, 16 or 32)"},
     {"DicomPaletteTableShort",
@@ -156,10 +139,7 @@ const BadCase kBadCases[] = {
      3, "red palette lookup table has 10 words for 256 entries"},
     {"DicomOneBitTruncated",
      [](Folder f) {
-         DicomLayout layout = Mono16();
-         layout.bitsAllocated = 1;
-         layout.bitsStored = 1;
-         layout.highBit = 0;
+         DicomLayout layout = MakeLayout(32, 32, "MONOCHROME2", 1, 1);
          layout.bytes.assign(100, 0x5A);
          return Args{Dicom(f, layout)};
      },

@@ -59,19 +59,6 @@ struct Fixture {
     Expected expected;
 };
 
-DicomLayout Layout(std::int32_t columns, std::int32_t rows, const char* photometric, int samples, int bits)
-{
-    DicomLayout layout;
-    layout.columns = columns;
-    layout.rows = rows;
-    layout.photometric = photometric;
-    layout.samplesPerPixel = samples;
-    layout.bitsAllocated = bits;
-    layout.bitsStored = bits;
-    layout.highBit = bits - 1;
-    return layout;
-}
-
 TestImage Image(std::int32_t width, std::int32_t height, int channels, int bytesPerSample)
 {
     return TestImage{width, height, channels, bytesPerSample, {}};
@@ -84,7 +71,7 @@ void PushRgb(TestImage& image, Rgb rgb)
 
 Fixture YbrFull(bool planar)
 {
-    Fixture f{Layout(16, 16, "YBR_FULL", 3, 8), 0, {}};
+    Fixture f{MakeLayout(16, 16, "YBR_FULL", 3, 8), 0, {}};
     f.layout.planarConfiguration = planar ? 1 : 0;
     f.expected.format = PixelFormat::Rgb24;
     f.expected.image = Image(16, 16, 3, 1);
@@ -107,7 +94,7 @@ Fixture YbrFull(bool planar)
 // 17 columns: the last pair's second luminance is there but shows nowhere.
 Fixture YbrFull422()
 {
-    Fixture f{Layout(17, 16, "YBR_FULL_422", 3, 8), 0, {}};
+    Fixture f{MakeLayout(17, 16, "YBR_FULL_422", 3, 8), 0, {}};
     f.expected.format = PixelFormat::Rgb24;
     f.expected.image = Image(17, 16, 3, 1);
     f.expected.note = "chrominance repeated over each pair of columns";
@@ -136,7 +123,7 @@ Fixture Palette(int indexBits, int entryBits)
 {
     const int entries = 256;
     const int first = indexBits == 8 ? 10 : 1000;
-    Fixture f{Layout(20, 16, "PALETTE COLOR", 1, indexBits), 0, {}};
+    Fixture f{MakeLayout(20, 16, "PALETTE COLOR", 1, indexBits), 0, {}};
     f.layout.paletteDescriptor = {static_cast<std::uint16_t>(entries), static_cast<std::uint16_t>(first),
                                   static_cast<std::uint16_t>(entryBits)};
     f.expected.format = PixelFormat::Rgb24;
@@ -176,7 +163,7 @@ Fixture Palette(int indexBits, int entryBits)
 // tell it from keeping the top 8 bits (0.56 and 249.08 against 0 and 250).
 Fixture Rgb16Planar()
 {
-    Fixture f{Layout(16, 16, "RGB", 3, 16), 0, {}};
+    Fixture f{MakeLayout(16, 16, "RGB", 3, 16), 0, {}};
     f.layout.bitsStored = 12;
     f.layout.highBit = 11;
     f.layout.planarConfiguration = 1;
@@ -204,7 +191,7 @@ Fixture Rgb16Planar()
 // starts at bit 35, inside a byte.
 Fixture OneBitSecondFrame(const char* photometric)
 {
-    Fixture f{Layout(7, 5, photometric, 1, 1), 2, {}};
+    Fixture f{MakeLayout(7, 5, photometric, 1, 1), 2, {}};
     f.layout.frames = 3;
     f.layout.rescaleSlope = "2";
     f.layout.rescaleIntercept = "-1";
@@ -246,14 +233,7 @@ const KindCase kKindCases[] = {
     {"OneBitSecondFrame", [] { return OneBitSecondFrame("MONOCHROME2"); }},
 };
 
-class Scratch : public ::testing::Test {
-protected:
-    void SetUp() override { folder = ScratchFolder(); }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-    std::filesystem::path folder;
-};
-
-class DicomKinds : public Scratch, public ::testing::WithParamInterface<KindCase> {};
+class DicomKinds : public ScratchTest, public ::testing::WithParamInterface<KindCase> {};
 
 void ExpectFrame(const SourceImage& image, const Expected& expected)
 {
@@ -276,7 +256,7 @@ void ExpectFrame(const SourceImage& image, const Expected& expected)
 TEST_P(DicomKinds, FrameHoldsTheExpectedPixels)
 {
     const Fixture f = GetParam().make();
-    const std::string path = (folder / "kind.dcm").string();
+    const std::string path = File("kind.dcm");
     ASSERT_TRUE(WriteDicom(path, f.layout));
     ExpectFrame(zyp_display::ReadImageFile(path, f.frame), f.expected);
 }
@@ -300,12 +280,12 @@ void PrintTo(const WideCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class ThirtyTwoBit : public Scratch, public ::testing::WithParamInterface<WideCase> {};
+class ThirtyTwoBit : public ScratchTest, public ::testing::WithParamInterface<WideCase> {};
 
 TEST_P(ThirtyTwoBit, RealValuesKeepTheirMeaning)
 {
     const WideCase& c = GetParam();
-    DicomLayout layout = Layout(20, 18, "MONOCHROME2", 1, 32);
+    DicomLayout layout = MakeLayout(20, 18, "MONOCHROME2", 1, 32);
     layout.pixelRepresentation = c.isSigned ? 1 : 0;
     layout.rescaleSlope = "0.5";
     layout.rescaleIntercept = "-100";
@@ -316,7 +296,7 @@ TEST_P(ThirtyTwoBit, RealValuesKeepTheirMeaning)
         values.push_back(v);
         layout.longs.push_back(static_cast<std::uint32_t>(v));
     }
-    const std::string path = (folder / "wide.dcm").string();
+    const std::string path = File("wide.dcm");
     ASSERT_TRUE(WriteDicom(path, layout));
 
     const SourceImage image = zyp_display::ReadImageFile(path, 0);

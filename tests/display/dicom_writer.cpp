@@ -9,6 +9,20 @@
 
 namespace display_test {
 
+DicomLayout MakeLayout(std::int32_t columns, std::int32_t rows, const std::string& photometric, int samplesPerPixel,
+                       int bits)
+{
+    DicomLayout layout;
+    layout.columns = columns;
+    layout.rows = rows;
+    layout.photometric = photometric;
+    layout.samplesPerPixel = samplesPerPixel;
+    layout.bitsAllocated = bits;
+    layout.bitsStored = bits;
+    layout.highBit = bits - 1;
+    return layout;
+}
+
 bool WriteDicom(const std::string& path, const DicomLayout& layout)
 {
     DcmFileFormat file;

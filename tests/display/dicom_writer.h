@@ -38,6 +38,10 @@ struct DicomLayout {
     std::vector<std::uint16_t> paletteData[3];
 };
 
+// A layout of columns x rows, every bit of its samples stored.
+DicomLayout MakeLayout(std::int32_t columns, std::int32_t rows, const std::string& photometric, int samplesPerPixel,
+                       int bits);
+
 // True on success.
 bool WriteDicom(const std::string& path, const DicomLayout& layout);
 

@@ -109,4 +109,14 @@ void DrawOnto(Png& canvas, const Picture& picture);
 
 std::filesystem::path ScratchFolder();
 
+// A test with a scratch folder of its own, removed after it.
+class ScratchTest : public ::testing::Test {
+protected:
+    void SetUp() override { folder = ScratchFolder(); }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+    std::string File(const std::string& name) const { return (folder / name).string(); }
+
+    std::filesystem::path folder;
+};
+
 }  // namespace display_test

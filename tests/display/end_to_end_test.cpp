@@ -20,13 +20,8 @@
 namespace display_test {
 namespace {
 
-class DisplayEndToEnd : public ::testing::Test {
+class DisplayEndToEnd : public ScratchTest {
 protected:
-    void SetUp() override { folder = ScratchFolder(); }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
-    std::string File(const std::string& name) const { return (folder / name).string(); }
-
     // Runs the program on input with the library named explicitly, and decodes its PNG.
     Png Display(const std::string& input, std::vector<std::string> options, std::string* out = nullptr)
     {
@@ -44,8 +39,6 @@ protected:
         EXPECT_TRUE(ReadPng(File("out.png"), &png));
         return png;
     }
-
-    std::filesystem::path folder;
 };
 
 void ExpectSame(const Png& actual, const Png& expected)

@@ -22,12 +22,8 @@ namespace {
 using zyp_display::PixelFormat;
 using zyp_display::SourceImage;
 
-class ForeignFiles : public ::testing::Test {
+class ForeignFiles : public ScratchTest {
 protected:
-    void SetUp() override { folder = ScratchFolder(); }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-    std::string File(const std::string& name) const { return (folder / name).string(); }
-
     // Runs a program the build found; false (and the test skipped) when it did not.
     bool Run(const char* program, const std::vector<std::string>& arguments)
     {
@@ -38,8 +34,6 @@ protected:
         EXPECT_EQ(run.exitCode, 0) << program << ": " << run.err;
         return run.exitCode == 0;
     }
-
-    std::filesystem::path folder;
 };
 
 std::vector<std::uint8_t> Slurp(const std::string& path)
