@@ -137,6 +137,13 @@ const BadCase kBadCases[] = {
          return Args{Dicom(f, layout)};
      },
      3, "red palette lookup table has 10 words for 256 entries"},
+    {"DicomFloatPixels",
+     [](Folder f) {
+         DicomLayout layout = MakeLayout(32, 32, "MONOCHROME2", 1, 32);
+         layout.floatPixels = true;
+         return Args{Dicom(f, layout)};
+     },
+     3, "unsupported DICOM: floating point pixel data"},
     {"DicomOneBitTruncated",
      [](Folder f) {
          DicomLayout layout = MakeLayout(32, 32, "MONOCHROME2", 1, 1);
