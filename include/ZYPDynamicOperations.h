@@ -377,10 +377,13 @@ inline constexpr CLSID CLSID_ZYP8bitThreeChannels = {0xB647A2C1, 0x7502, 0x4971,
 // as IClassFactory or IUnknown; CLASS_E_CLASSNOTAVAILABLE for another class,
 // E_NOINTERFACE for another interface (out pointer null in both cases).
 // DllCanUnloadNow: S_OK when no object lives and no LockServer lock is held
-// (factories do not count), else S_FALSE.
+// (factories do not count), else S_FALSE. After S_OK the host may unload the
+// library and load it again, any number of times; an unload leaves nothing behind.
 // DllRegisterServer: writes the four classes' registry entries below
-// HKEY_CLASSES_ROOT (on Linux, in the registry file that zyp-regsvr names); S_OK,
-// or SELFREG_E_CLASS after removing what it wrote. DllUnregisterServer: removes
+// HKEY_CLASSES_ROOT (on Linux, in the registry file that zyp-regsvr names), the
+// library's path as the system names it (UTF-16 on Windows), at most 511
+// characters; S_OK, or SELFREG_E_CLASS after removing what it wrote when an entry
+// cannot be written or the path is longer. DllUnregisterServer: removes
 // the class keys and both ProgID keys with everything below them; S_OK, also
 // when nothing was registered, or SELFREG_E_CLASS.
 #if !defined(_WIN32)
