@@ -30,6 +30,66 @@ void Transpose16x32(const unsigned char* source, std::ptrdiff_t sourceStride, un
     }
 }
 
+constexpr std::int32_t kTile = 64;
+
+// 64 rows x 16 columns of a stage of kTile-byte rows into 16 destination lines of
+// 64 bytes. Each half of 32 rows is one 16 x 16 in-lane interleave with row r
+// and row r + 16 sharing a register, one per lane, so that a[r] ends as 32 bytes
+// of destination row r; the rows come in through broadcasts and a blend, which
+// leave the shuffle unit to the interleave. The first half of each line waits in
+// `half` until the second is ready, so that every line is written whole at once.
+void Transpose64x16(const unsigned char* stage, unsigned char* destination, std::ptrdiff_t destinationStride,
+                    unsigned char* half)
+{
+    for (int h = 0; h < 2; ++h) {
+        const unsigned char* source = stage + h * 32 * kTile;
+        __m256i a[16];
+        __m256i b[16];
+        for (int r = 0; r < 16; ++r) {
+            const __m256i top =
+                _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + r * kTile)));
+            const __m256i bottom = _mm256_broadcastsi128_si256(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + (r + 16) * kTile)));
+            a[r] = _mm256_blend_epi32(top, bottom, 0xF0);
+        }
+        for (int pass = 0; pass < 4; ++pass) {
+            for (int i = 0; i < 8; ++i) {
+                b[2 * i] = _mm256_unpacklo_epi8(a[i], a[i + 8]);
+                b[2 * i + 1] = _mm256_unpackhi_epi8(a[i], a[i + 8]);
+            }
+            for (int r = 0; r < 16; ++r) a[r] = b[r];
+        }
+        for (int r = 0; r < 16; ++r) {
+            if (h == 0) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(half + 32 * r), a[r]);
+                continue;
+            }
+            unsigned char* row = destination + r * destinationStride;
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(half + 32 * r)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 32), a[r]);
+        }
+    }
+}
+
+// Where tiles along one side start so that they begin on a 64-byte line: the
+// offset that aligns `base`, when every row of the stride shares its alignment.
+std::int32_t AlignedOffset(const void* base, std::ptrdiff_t stride)
+{
+    if (stride % kTile != 0) return 0;
+    return static_cast<std::int32_t>((kTile - (reinterpret_cast<std::uintptr_t>(base) % kTile)) % kTile);
+}
+
+// The tile start after t along a side of n >= kTile: a first tile at 0 before
+// the aligned ones, then one tile on, the last moved back to end at the edge;
+// -1 when t was the last.
+std::int32_t NextStart(std::int32_t n, std::int32_t aligned, std::int32_t t)
+{
+    std::int32_t next = t < aligned ? aligned : t + kTile;
+    if (next + kTile > n) next = n - kTile;
+    return next > t ? next : -1;
+}
+
 // 8 x 8 three-byte pixels: each row is widened to 32-bit lanes, the four 4 x 4
 // quarters are transposed as dwords, and each destination row is packed back to
 // 24 bytes. Loads and stores touch exactly the block's 24 bytes per row.
@@ -74,7 +134,6 @@ void Transpose8x8Pixels3(const unsigned char* source, std::ptrdiff_t sourceStrid
 
 void TransposeBytesAvx2(const Plane& p)
 {
-    constexpr std::int32_t kTile = 64;
     if (p.rows < kTile || p.cols < kTile) {
         ForEachBlock<16, 32>(p.rows, p.cols, [&](std::int32_t i, std::int32_t j) {
             Transpose16x32(p.source + i * p.sourceStride + j, p.sourceStride,
@@ -82,26 +141,44 @@ void TransposeBytesAvx2(const Plane& p)
         });
         return;
     }
-    // Each 64 x 64 tile is transposed into a small contiguous buffer and then copied
-    // out a whole destination line per row: written straight, the 16-byte pieces of
-    // 64 destination rows a large power-of-two stride apart evict one another from
-    // the cache before their lines are complete. The last tile in each direction is
-    // moved back to end at the edge; the rows it shares are rewritten unchanged.
-    alignas(64) unsigned char stage[kTile * kTile];
-    for (std::int32_t i0 = 0; i0 < p.rows; i0 += kTile) {
-        const std::int32_t ti = p.rows - i0 < kTile ? p.rows - kTile : i0;
-        for (std::int32_t j0 = 0; j0 < p.cols; j0 += kTile) {
-            const std::int32_t tj = p.cols - j0 < kTile ? p.cols - kTile : j0;
-            const unsigned char* from = p.source + ti * p.sourceStride + tj;
-            for (std::int32_t i = 0; i < kTile; i += 16)
-                for (std::int32_t j = 0; j < kTile; j += 32)
-                    Transpose16x32(from + i * p.sourceStride + j, p.sourceStride, stage + j * kTile + i, kTile);
-            unsigned char* to = p.destination + tj * p.destinationStride + ti;
-            for (std::int32_t r = 0; r < kTile; ++r)
-                for (std::int32_t k = 0; k < kTile; k += 32)
-                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + r * p.destinationStride + k),
-                                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(stage + r * kTile + k)));
+    // Tiles of 64 x 64. Rows a large power of two apart share a few cache sets, so
+    // a tile's source lines are first copied into a contiguous stage (whole lines,
+    // while the previous tile is being turned), and each destination line is
+    // written whole by two neighbouring stores; tiles start on destination and
+    // source lines where the strides allow. Tiles moved back to end at an edge
+    // rewrite the values they share with their neighbour unchanged.
+    alignas(64) unsigned char stage[2][kTile * kTile];
+    alignas(64) unsigned char half[16 * 32];
+    const std::int32_t alignedRows = AlignedOffset(p.destination, p.destinationStride);
+    const std::int32_t alignedCols = AlignedOffset(p.source, p.sourceStride);
+    const auto copyRows = [&](std::int32_t ti, std::int32_t tj, unsigned char* to, std::int32_t r0, std::int32_t r1) {
+        const unsigned char* from = p.source + ti * p.sourceStride + tj;
+        for (std::int32_t r = r0; r < r1; ++r)
+            for (std::int32_t k = 0; k < kTile; k += 32)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + r * kTile + k),
+                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + r * p.sourceStride + k)));
+    };
+    std::int32_t ti = 0;
+    std::int32_t tj = 0;
+    int current = 0;
+    copyRows(ti, tj, stage[current], 0, kTile);
+    for (;;) {
+        std::int32_t ni = ti;
+        std::int32_t nj = NextStart(p.cols, alignedCols, tj);
+        if (nj < 0) {
+            ni = NextStart(p.rows, alignedRows, ti);
+            nj = 0;
         }
+        const unsigned char* from = stage[current];
+        unsigned char* to = p.destination + tj * p.destinationStride + ti;
+        for (std::int32_t c = 0; c < kTile; c += 16) {
+            if (ni >= 0) copyRows(ni, nj, stage[1 - current], c, c + 16);
+            Transpose64x16(from + c, to + c * p.destinationStride, p.destinationStride, half);
+        }
+        if (ni < 0) return;
+        ti = ni;
+        tj = nj;
+        current = 1 - current;
     }
 }
 
