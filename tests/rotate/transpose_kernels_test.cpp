@@ -99,4 +99,25 @@ TEST(TransposeKernels, FastFormsEqualThePlainOnesAtEveryAlignment)
             }
 }
 
+TEST(TransposeKernels, BandsOfDestinationRowsGiveTheWhole)
+{
+    // Bands thinner and thicker than the tiles, each its own plane.
+    const std::int32_t rows = 200, cols = 300;
+    const std::int32_t ends[] = {5, 40, 41, 105, 233, cols};
+    for (int pixelBytes : {1, 3}) {
+        const auto source = RandomBytes(static_cast<std::size_t>(rows) * cols * pixelBytes, 9);
+        const std::ptrdiff_t destinationStride = std::ptrdiff_t{rows} * pixelBytes;
+        std::vector<unsigned char> whole(source.size()), banded(source.size());
+        const auto turn = pixelBytes == 3 ? TransposePixels3 : TransposeBytes;
+        turn(transpose::Plane{source.data(), std::ptrdiff_t{cols} * pixelBytes, whole.data(), destinationStride, rows, cols});
+        std::int32_t r0 = 0;
+        for (std::int32_t r1 : ends) {
+            turn(transpose::Plane{source.data() + std::ptrdiff_t{r0} * pixelBytes, std::ptrdiff_t{cols} * pixelBytes,
+                                  banded.data() + r0 * destinationStride, destinationStride, rows, r1 - r0});
+            r0 = r1;
+        }
+        EXPECT_EQ(banded, whole) << pixelBytes << " bytes per pixel";
+    }
+}
+
 }  // namespace
