@@ -7,15 +7,12 @@ namespace ZYP_image::transpose {
 
 namespace {
 
-// 16 rows x 32 columns: the in-lane interleave of the 16 x 16 form works on two
-// blocks at once, the low lanes giving destination rows 0-15, the high lanes 16-31.
-void Transpose16x32(const unsigned char* source, std::ptrdiff_t sourceStride, unsigned char* destination,
-                    std::ptrdiff_t destinationStride)
+// Interleaving register i with register i + 8 four times moves every byte of
+// each lane from (row, column) to (column, row): each pass rotates the 8-bit
+// address by one.
+inline void InterleaveRows(__m256i a[16])
 {
-    __m256i a[16];
     __m256i b[16];
-    for (int r = 0; r < 16; ++r)
-        a[r] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + r * sourceStride));
     for (int pass = 0; pass < 4; ++pass) {
         for (int i = 0; i < 8; ++i) {
             b[2 * i] = _mm256_unpacklo_epi8(a[i], a[i + 8]);
@@ -23,6 +20,17 @@ void Transpose16x32(const unsigned char* source, std::ptrdiff_t sourceStride, un
         }
         for (int r = 0; r < 16; ++r) a[r] = b[r];
     }
+}
+
+// 16 rows x 32 columns: the in-lane interleave of the 16 x 16 form works on two
+// blocks at once, the low lanes giving destination rows 0-15, the high lanes 16-31.
+void Transpose16x32(const unsigned char* source, std::ptrdiff_t sourceStride, unsigned char* destination,
+                    std::ptrdiff_t destinationStride)
+{
+    __m256i a[16];
+    for (int r = 0; r < 16; ++r)
+        a[r] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + r * sourceStride));
+    InterleaveRows(a);
     for (int r = 0; r < 16; ++r) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + r * destinationStride), _mm256_castsi256_si128(a[r]));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + (r + 16) * destinationStride),
@@ -44,7 +52,6 @@ void Transpose64x16(const unsigned char* stage, unsigned char* destination, std:
     for (int h = 0; h < 2; ++h) {
         const unsigned char* source = stage + h * 32 * kTile;
         __m256i a[16];
-        __m256i b[16];
         for (int r = 0; r < 16; ++r) {
             const __m256i top =
                 _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + r * kTile)));
@@ -52,13 +59,7 @@ void Transpose64x16(const unsigned char* stage, unsigned char* destination, std:
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + (r + 16) * kTile)));
             a[r] = _mm256_blend_epi32(top, bottom, 0xF0);
         }
-        for (int pass = 0; pass < 4; ++pass) {
-            for (int i = 0; i < 8; ++i) {
-                b[2 * i] = _mm256_unpacklo_epi8(a[i], a[i + 8]);
-                b[2 * i + 1] = _mm256_unpackhi_epi8(a[i], a[i + 8]);
-            }
-            for (int r = 0; r < 16; ++r) a[r] = b[r];
-        }
+        InterleaveRows(a);
         for (int r = 0; r < 16; ++r) {
             if (h == 0) {
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(half + 32 * r), a[r]);
