@@ -35,6 +35,15 @@ std::size_t MapNarrowWords(const detail::WordPlan& plan, const unsigned char* so
         return _mm256_mulhi_epu16(_mm256_sll_epi16(capped, up), factor);
     };
     std::size_t k = 0;
+    // Two blocks a step; all four loads come before the stores, as in place they must.
+    for (; k + 64 <= bulkEnd; k += 64) {
+        const __m256i a = map(Load(source + 2 * k));
+        const __m256i b = map(Load(source + 2 * k + 32));
+        const __m256i c = map(Load(source + 2 * k + 64));
+        const __m256i d = map(Load(source + 2 * k + 96));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + k), InOrder(_mm256_packus_epi16(a, b)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + k + 32), InOrder(_mm256_packus_epi16(c, d)));
+    }
     for (; k + 32 <= bulkEnd; k += 32) {
         const __m256i a = map(Load(source + 2 * k));
         const __m256i b = map(Load(source + 2 * k + 32));
