@@ -74,14 +74,11 @@ void Transpose64x16(const unsigned char* stage, unsigned char* destination, std:
 }
 
 // Where tiles along one side start so that they begin on a 64-byte line: the
-// pixel offset that aligns `base`, when every row of the stride shares its
-// alignment. Three-byte pixels get there by 43 pixels per byte, 3 * 43 being 1
-// modulo 64.
-std::int32_t AlignedOffset(const void* base, std::ptrdiff_t stride, int pixelBytes = 1)
+// offset that aligns `base`, when every row of the stride shares its alignment.
+std::int32_t AlignedOffset(const void* base, std::ptrdiff_t stride)
 {
-    if (stride % 64 != 0) return 0;
-    const std::uintptr_t bytes = (64 - reinterpret_cast<std::uintptr_t>(base) % 64) % 64;
-    return static_cast<std::int32_t>(pixelBytes == 3 ? bytes * 43 % 64 : bytes);
+    if (stride % kTile != 0) return 0;
+    return static_cast<std::int32_t>((kTile - reinterpret_cast<std::uintptr_t>(base) % kTile) % kTile);
 }
 
 // The tile start after t along a side of n >= kTile: a first tile at 0 before
@@ -116,15 +113,13 @@ void ForEachTile(const Plane& p, std::int32_t alignedRows, std::int32_t alignedC
     }
 }
 
-// Copies rows r0..r1-1 of the tile at (ti, tj), rowBytes each (a multiple of
-// 32), into a stage of rows stageStride apart.
-void StageRows(const Plane& p, std::int32_t ti, std::ptrdiff_t columnByte, std::ptrdiff_t rowBytes, unsigned char* stage,
-               std::ptrdiff_t stageStride, std::int32_t r0, std::int32_t r1)
+// Copies rows r0..r1-1 of the tile at (ti, tj) into a stage of kTile-byte rows.
+void StageRows(const Plane& p, std::int32_t ti, std::int32_t tj, unsigned char* stage, std::int32_t r0, std::int32_t r1)
 {
-    const unsigned char* from = p.source + ti * p.sourceStride + columnByte;
+    const unsigned char* from = p.source + ti * p.sourceStride + tj;
     for (std::int32_t r = r0; r < r1; ++r)
-        for (std::ptrdiff_t k = 0; k < rowBytes; k += 32)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(stage + r * stageStride + k),
+        for (std::int32_t k = 0; k < kTile; k += 32)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(stage + r * kTile + k),
                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + r * p.sourceStride + k)));
 }
 
@@ -199,12 +194,12 @@ void TransposeBytesAvx2(const Plane& p)
     alignas(64) unsigned char stage[2][kTile * kTile];
     alignas(64) unsigned char half[16 * 32];
     int current = 0;
-    StageRows(p, 0, 0, kTile, stage[current], kTile, 0, kTile);
+    StageRows(p, 0, 0, stage[current], 0, kTile);
     ForEachTile(p, AlignedOffset(p.destination, p.destinationStride), AlignedOffset(p.source, p.sourceStride),
                 [&](std::int32_t ti, std::int32_t tj, std::int32_t ni, std::int32_t nj) {
                     unsigned char* to = p.destination + tj * p.destinationStride + ti;
                     for (std::int32_t c = 0; c < kTile; c += 16) {
-                        if (ni >= 0) StageRows(p, ni, nj, kTile, stage[1 - current], kTile, c, c + 16);
+                        if (ni >= 0) StageRows(p, ni, nj, stage[1 - current], c, c + 16);
                         Transpose64x16(stage[current] + c, to + c * p.destinationStride, p.destinationStride, half);
                     }
                     current = 1 - current;
