@@ -125,10 +125,10 @@ void StageRows(const Plane& p, std::int32_t ti, std::int32_t tj, unsigned char* 
 
 // 8 x 8 three-byte pixels with 256-bit lanes: each row is widened to eight
 // 32-bit lanes (pixels 0-3 low, 4-7 high), the rows are transposed as dwords,
-// and each destination row is packed back per lane and stored as two 16-byte
-// pieces 12 bytes apart. That writes four bytes past the block's 24 in each row;
+// and each destination row is packed back per lane, its six dwords gathered and
+// stored as 32 bytes. That writes eight bytes past the block's 24 in each row;
 // the caller lets the block after it in the row rewrite them, and asks for Exact
-// (the 24 bytes joined first) where nothing follows. Loads touch exactly the
+// (24 bytes stored) where less than that follows. Loads touch exactly the
 // block's 24 bytes per row.
 template <bool Exact>
 void Transpose8x8Pixels3(const unsigned char* source, std::ptrdiff_t sourceStride, unsigned char* destination,
@@ -156,16 +156,14 @@ void Transpose8x8Pixels3(const unsigned char* source, std::ptrdiff_t sourceStrid
         u[4 * h + 2] = _mm256_unpacklo_epi64(hi01, hi23);
         u[4 * h + 3] = _mm256_unpackhi_epi64(hi01, hi23);
     }
-    const auto store = [&pack](unsigned char* out, __m256i row) {
-        const __m256i packed = _mm256_shuffle_epi8(row, pack);
-        const __m128i low = _mm256_castsi256_si128(packed);
-        const __m128i high = _mm256_extracti128_si256(packed, 1);
+    const __m256i gather = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    const auto store = [&](unsigned char* out, __m256i row) {
+        const __m256i joined = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(row, pack), gather);
         if (Exact) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(low, _mm_slli_si128(high, 12)));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm_srli_si128(high, 4));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(joined));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(joined, 1));
         } else {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), high);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), joined);
         }
     };
     for (int q = 0; q < 4; ++q) {
@@ -208,13 +206,13 @@ void TransposeBytesAvx2(const Plane& p)
 
 void TransposePixels3Avx2(const Plane& p)
 {
-    // Blocks go along each destination row in increasing i, so the four bytes a
+    // Blocks go along each destination row in increasing i, so the eight bytes a
     // block writes past its end are rewritten by the block after it; a block
-    // whose four bytes would reach past the row writes exactly.
+    // whose eight bytes would reach past the row writes exactly.
     ForEachBlock<8, 8>(p.rows, p.cols, [&](std::int32_t i, std::int32_t j) {
         const unsigned char* from = p.source + i * p.sourceStride + std::ptrdiff_t{3} * j;
         unsigned char* to = p.destination + j * p.destinationStride + std::ptrdiff_t{3} * i;
-        if (p.rows - (i + 8) <= 1)
+        if (p.rows - (i + 8) <= 2)
             Transpose8x8Pixels3<true>(from, p.sourceStride, to, p.destinationStride);
         else
             Transpose8x8Pixels3<false>(from, p.sourceStride, to, p.destinationStride);
