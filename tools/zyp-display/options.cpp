@@ -137,11 +137,21 @@ Options ParseOptions(const std::vector<std::string>& arguments)
             p.rotate = angle == "90" ? 90 : 270;
             sheetConflicts.push_back(arg);
         } else if (arg == "--flip") {
-            const std::string& axis = value();
-            if (axis != "v" && axis != "h") {
-                Usage("--flip takes v (top to bottom) or h (left to right)");
+            const std::string& axes = value();
+            if (axes != "v" && axes != "h" && axes != "vh") {
+                Usage("--flip takes v (top to bottom), h (left to right) or vh (both)");
             }
-            p.flip = axis[0];
+            p.flipVertical = axes != "h";
+            p.flipHorizontal = axes != "v";
+            sheetConflicts.push_back(arg);
+        } else if (arg == "--pan") {
+            const std::vector<std::string> parts = Split(value(), ',');
+            if (parts.size() != 2) {
+                Usage("--pan wants X,Y");
+            }
+            constexpr long kLimit = 65536;
+            p.panX = static_cast<std::int32_t>(ParseInteger(parts[0], arg, -kLimit, kLimit));
+            p.panY = static_cast<std::int32_t>(ParseInteger(parts[1], arg, -kLimit, kLimit));
             sheetConflicts.push_back(arg);
         } else if (arg == "--lens") {
             const std::vector<std::string> parts = Split(value(), ',');
@@ -210,7 +220,9 @@ Options:
   --bicubic F              bicubic zoom by F instead
   --display WxH            display size in pixels (default: the zoomed image)
   --rotate 90|270          quarter turn counter-clockwise (90) or clockwise (270)
-  --flip v|h               mirror top to bottom (v) or left to right (h)
+  --flip v|h|vh            mirror top to bottom (v), left to right (h) or both
+  --pan X,Y                move the picture X pixels right and Y down from
+                           the display's centre (after rotate and flip)
   --lens X0,Y0,X1,Y1       magnifier lens over image pixels X0..X1-1, Y0..Y1-1
                            (top-left origin)
   --lens-factor F          lens magnification (default 2)
