@@ -459,6 +459,42 @@ Raster DisplayPipeline::Run(const PipelineSettings& settings, PipelineReport* re
     return cache.canvas;
 }
 
+void DisplayToImage(const PipelineSettings& settings, std::int32_t imageWidth, std::int32_t imageHeight, double x,
+                    double y, double* imageX, double* imageY)
+{
+    const std::int32_t canvasWidth = settings.displayWidth;
+    const std::int32_t canvasHeight = settings.displayHeight;
+    const bool turned = settings.rotate == 90 || settings.rotate == 270;
+    const std::int32_t rectWidth = turned ? canvasHeight : canvasWidth;
+    const std::int32_t rectHeight = turned ? canvasWidth : canvasHeight;
+    // The flips and the turn of PlaceOnDisplay undone, on continuous coordinates.
+    if (settings.flipHorizontal) {
+        x = canvasWidth - x;
+    }
+    if (settings.flipVertical) {
+        y = canvasHeight - y;
+    }
+    double u = x;
+    double v = y;
+    if (settings.rotate == 90) {
+        u = canvasHeight - y;
+        v = x;
+    } else if (settings.rotate == 270) {
+        u = y;
+        v = canvasWidth - x;
+    }
+    std::int32_t centreX = 0;
+    std::int32_t centreY = 0;
+    ZoomCentre(settings, &centreX, &centreY);
+    // The zoomed image's top-left corner, relative to the zoom rectangle's top-left.
+    // Sized as the library sizes it (any size: the library produces only what the display shows).
+    const auto zoomed = [&](std::int32_t size) { return static_cast<std::int64_t>(size * settings.factor + 0.5); };
+    const double left = Half(rectWidth) + centreX - static_cast<double>(zoomed(imageWidth) / 2);
+    const double top = Half(rectHeight) + centreY - static_cast<double>(zoomed(imageHeight) / 2);
+    *imageX = (u - left) / settings.factor;
+    *imageY = (v - top) / settings.factor;
+}
+
 Raster RunPipeline(const Component& component, const SourceImage& image, const PipelineSettings& settings,
                    PipelineReport* report)
 {

@@ -91,6 +91,12 @@ private:
     std::unique_ptr<Cache> cache_;
 };
 
+// The image point (pixels from the image's top-left corner, fractions kept)
+// that the display point (x, y) shows, for settings with the display and the
+// factor given: the pipeline's geometry run backwards.
+void DisplayToImage(const PipelineSettings& settings, std::int32_t imageWidth, std::int32_t imageHeight, double x,
+                    double y, double* imageX, double* imageY);
+
 // One run of a fresh pipeline; throws as DisplayPipeline::Run.
 Raster RunPipeline(const Component& component, const SourceImage& image, const PipelineSettings& settings,
                    PipelineReport* report);

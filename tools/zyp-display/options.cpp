@@ -25,6 +25,17 @@ double ParseDouble(const std::string& text, const std::string& option)
     return value;
 }
 
+double PositiveFactor(const std::string& text, const std::string& option)
+{
+    const double value = ParseDouble(text, option);
+    if (!(value > 0.0) || value > 1000.0) {
+        Usage(option + ": the factor must be above 0 and at most 1000");
+    }
+    return value;
+}
+
+}  // namespace
+
 long ParseInteger(const std::string& text, const std::string& option, long low, long high)
 {
     errno = 0;
@@ -51,17 +62,6 @@ std::vector<std::string> Split(const std::string& text, char separator)
     }
     return parts;
 }
-
-double PositiveFactor(const std::string& text, const std::string& option)
-{
-    const double value = ParseDouble(text, option);
-    if (!(value > 0.0) || value > 1000.0) {
-        Usage(option + ": the factor must be above 0 and at most 1000");
-    }
-    return value;
-}
-
-}  // namespace
 
 Options ParseOptions(const std::vector<std::string>& arguments)
 {

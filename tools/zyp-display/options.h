@@ -23,4 +23,9 @@ Options ParseOptions(const std::vector<std::string>& arguments);
 
 const char* HelpText();
 
+// Command-line pieces shared with the viewer; they throw ToolError (Usage)
+// naming the option.
+long ParseInteger(const std::string& text, const std::string& option, long low, long high);
+std::vector<std::string> Split(const std::string& text, char separator);
+
 }  // namespace zyp_display
