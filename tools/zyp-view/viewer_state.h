@@ -68,6 +68,7 @@ enum Change : unsigned {
     kRedraw = 1u,
     kFrame = 2u,  // frame() changed: the session reads that frame
     kQuit = 4u,
+    kExpose = 8u,  // the window needs its last picture again (the platform's own)
 };
 
 // A window preset in real units.

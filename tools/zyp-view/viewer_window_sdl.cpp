@@ -80,12 +80,30 @@ unsigned Translate(const SDL_Event& event, ViewerState& state)
             input.kind = InputEvent::Kind::Leave;
             return state.Apply(input);
         }
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            input.kind = InputEvent::Kind::Resize;
+            input.x = event.window.data1;
+            input.y = event.window.data2 - kOverlayHeight;
+            return state.Apply(input);
+        }
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-            return kRedraw;
+            return kExpose;
         }
         return kNothing;
     default: return kNothing;
     }
+}
+
+void Present(SDL_Window* window, zyp_display::Raster& picture)
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(picture.data.data(), picture.width, picture.height, 24,
+                                                             picture.width * 3, SDL_PIXELFORMAT_RGB24);
+    if (surface != nullptr && source != nullptr) {
+        SDL_BlitSurface(source, nullptr, surface, nullptr);
+        SDL_UpdateWindowSurface(window);
+    }
+    SDL_FreeSurface(source);
 }
 
 }  // namespace
@@ -107,6 +125,7 @@ int RunViewerWindow(ViewSession& session, ViewerState& state, const ViewerOption
     }
     SDL_SetWindowMinimumSize(window, 64, 64 + kOverlayHeight);
 
+    zyp_display::Raster last;
     long pictures = 0;
     bool running = true;
     unsigned changes = kRedraw;
@@ -136,22 +155,16 @@ int RunViewerWindow(ViewSession& session, ViewerState& state, const ViewerOption
             resize.x = width;
             resize.y = height - kOverlayHeight;
             state.Apply(resize);
-            const zyp_display::Raster picture = session.Render(state);
-            SDL_Surface* surface = SDL_GetWindowSurface(window);
-            SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-                const_cast<unsigned char*>(picture.data.data()), picture.width, picture.height, 24, picture.width * 3,
-                SDL_PIXELFORMAT_RGB24);
-            if (surface != nullptr && source != nullptr) {
-                SDL_BlitSurface(source, nullptr, surface, nullptr);
-                SDL_UpdateWindowSurface(window);
-            }
-            SDL_FreeSurface(source);
+            last = session.Render(state);
+            Present(window, last);
             if (options.report) {
                 int x = 0;
                 int y = 0;
                 SDL_GetWindowPosition(window, &x, &y);
                 PrintReport(++pictures, x, y, session);
             }
+        } else if (changes & kExpose) {
+            Present(window, last);
         }
         changes = kNothing;
     }
