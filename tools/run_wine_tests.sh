@@ -9,6 +9,8 @@
 #      the contact sheet and a PGM and a PPM pipeline with exactly the pixels of
 #      the Linux zyp-display, and refuses a DICOM and a missing file without
 #      writing anything;
+#   4b. zyp-view.exe starts on the phantom, draws it with the Linux pixels and
+#      quits on its key (run_wine_viewer_test.sh);
 #   5. regsvr32 /u /s removes it all, and no class can be created any more;
 #   6. the digest lines of a fixed set of calls are identical for the Linux build,
 #      the Windows build, and the registered DLL reached through CoCreateInstance.
@@ -29,7 +31,7 @@ else
   # An older configuration may not know the programs' targets yet.
   cmake -S "$root" -B "$linux_build" >/dev/null
 fi
-cmake --build "$linux_build" -j "$jobs" --target zyp-digest zyp-display
+cmake --build "$linux_build" -j "$jobs" --target zyp-digest zyp-display zyp-view
 
 # The 64-bit loader is not on PATH on every distribution.
 find_first() {
@@ -166,6 +168,11 @@ for entry in "in.dcm|DICOM input is not supported in this build" "absent.pgm|can
   fi
 done
 echo "${#display_cases[@]} pictures compared, 2 bad inputs checked"
+
+echo "== 4b. zyp-view through the registered DLL, on a virtual X server"
+cp "$win_build/tools/zyp-view/zyp-view.exe" "$zyp_dir/zyp-view.exe"
+bash "$root/tools/run_wine_viewer_test.sh" "$wine" "$wineserver" 'C:\zyp\zyp-view.exe' "$linux_build" "$results/view" ||
+  fail "zyp-view.exe under Wine"
 
 echo "== 5. regsvr32 /u /s"
 run_wine regsvr32 /u /s "$dll" || fail "regsvr32 /u /s (status $?)"

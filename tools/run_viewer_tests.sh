@@ -1,0 +1,266 @@
+#!/usr/bin/env bash
+# zyp-view under a virtual X server (Xvfb): mouse drags, the wheel and keys
+# are sent with xdotool, and after each picture the window's image area on a
+# screenshot must equal, pixel for pixel, the PNG that zyp-display writes for
+# the options the viewer reports (--report) for that picture. Runs on the
+# phantom and on a 16-bit signed DICOM file with a rescale, written here.
+#
+#   tools/run_viewer_tests.sh [linux build folder]      default: build/
+#
+# --report prints a line after every picture is on the screen, so the script
+# waits for those lines instead of sleeping.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-$root/build}"
+jobs="$(nproc 2>/dev/null || echo 2)"
+
+for tool in Xvfb xdotool import python3; do
+  command -v "$tool" >/dev/null 2>&1 || {
+    echo "run_viewer_tests: $tool is missing (Debian: xvfb, xdotool, imagemagick, python3)" >&2
+    exit 1
+  }
+done
+if [[ ! -f "$build/CMakeCache.txt" ]]; then
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
+fi
+cmake --build "$build" -j "$jobs" --target zyp-view zyp-display
+
+viewer="$build/tools/zyp-view/zyp-view"
+display_program="$build/tools/zyp-display/zyp-display"
+library="$build/libZYPDynamicOperations.so"
+work="$(mktemp -d "${TMPDIR:-/tmp}/zyp-view-test.XXXXXX")"
+viewer_pid=""
+xvfb_pid=""
+cleanup() {
+  [[ -n "$viewer_pid" ]] && kill "$viewer_pid" 2>/dev/null || true
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display number nobody uses: the server picks it and tells us.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [[ -s "$work/display" ]] && break
+  sleep 0.1
+done
+[[ -s "$work/display" ]] || { echo "run_viewer_tests: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+# DISPLAY is all the viewer needs; no other session's settings.
+unset WAYLAND_DISPLAY XAUTHORITY
+
+failed=0
+fail() {
+  echo "FAILED: $*" >&2
+  failed=1
+}
+
+pictures() { grep -c '^zyp-view: picture' "$work/view.out" 2>/dev/null || true; }
+last_report() { grep '^zyp-view: picture' "$work/view.out" | tail -n1 | tr -d '\r'; }
+
+# Waits (at most 20 s) until the last picture's report contains every given
+# text; a report not yet matching may be a picture on the way.
+wait_report() {
+  local tries text ok
+  for tries in $(seq 400); do
+    ok=1
+    for text in "$@"; do
+      [[ "$(last_report)" == *"$text"* ]] || { ok=0; break; }
+    done
+    ((ok)) && return 0
+    if [[ -n "$viewer_pid" ]] && ! kill -0 "$viewer_pid" 2>/dev/null; then
+      break
+    fi
+    sleep 0.05
+  done
+  fail "$step: no picture with [$*]; last: $(last_report)"
+  return 1
+}
+
+# The image area on the screen against zyp-display for the reported options.
+check_screen() {
+  local report options at
+  report="$(last_report)"
+  options="${report#*| }"
+  at="$(sed -n 's/.* at \([0-9-]*,[0-9-]*\) .*/\1/p' <<<"$report")"
+  import -window root "ppm:$work/$step.ppm"
+  read -ra opts <<<"$options"
+  "$display_program" --library "$library" -o "$work/$step.png" "${input[@]}" "${opts[@]}" >/dev/null ||
+    { fail "$step: zyp-display $options"; return 0; }
+  python3 "$root/tools/compare_screen_area.py" "$work/$step.ppm" "$at" "$work/$step.png" >/dev/null ||
+    fail "$step: the screen differs from zyp-display $options"
+  # Kept for a person to look at when ZYP_VIEW_SHOTS names a folder.
+  if [[ -n "${ZYP_VIEW_SHOTS:-}" ]]; then
+    mkdir -p "$ZYP_VIEW_SHOTS"
+    cp "$work/$step.ppm" "$ZYP_VIEW_SHOTS/$name-$step.ppm"
+  fi
+  checked=$((checked + 1))
+}
+
+start_viewer() {
+  : >"$work/view.out"
+  "$viewer" --library "$library" --report "$@" "${input[@]}" >"$work/view.out" 2>"$work/view.err" &
+  viewer_pid=$!
+  step=start
+  wait_report "picture 1 " || { cat "$work/view.err" >&2; return 1; }
+  window="$(xdotool search --sync --onlyvisible --name '^zyp-view' | head -n1)"
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  origin="$(sed -n 's/.* at \([0-9-]*\),\([0-9-]*\) .*/\1 \2/p' <<<"$(last_report)")"
+  read -r ox oy <<<"$origin"
+}
+
+# Mouse positions are given in the image area.
+move() { xdotool mousemove --sync $((ox + $1)) $((oy + $2)); }
+drag() {  # button x0 y0 x1 y1
+  move "$2" "$3"
+  xdotool mousedown "$1"
+  move $(((2 * $2 + $4) / 3)) $(((2 * $3 + $5) / 3))
+  move "$4" "$5"
+  xdotool mouseup "$1"
+}
+
+quit_viewer() {
+  step=quit
+  xdotool key q
+  local status=0
+  timeout 10 tail --pid="$viewer_pid" -f /dev/null || fail "$name: the viewer did not quit on q"
+  wait "$viewer_pid" || status=$?
+  viewer_pid=""
+  ((status == 0)) || fail "$name: exit status $status after q: $(cat "$work/view.err")"
+}
+
+python3 - "$work" <<'PY'
+import struct, sys
+folder = sys.argv[1]
+# A signed 16-bit CT-like DICOM file, 320 x 240, explicit VR little endian:
+# real value (HU) = 2 x stored + 1000, with a window of its own in real units.
+w, h = 320, 240
+pixels = bytearray()
+for y in range(h):
+    for x in range(w):
+        inside = ((x - 160) / 140.0) ** 2 + ((y - 120) / 100.0) ** 2 <= 1.0
+        bone = ((x - 200) / 20.0) ** 2 + ((y - 140) / 16.0) ** 2 <= 1.0
+        hu = (700 if bone else 40 + (x * 7 + y * 3) % 60) if inside else -1000
+        if x < 24 and y < 24:
+            hu = 2000  # a corner marker, so turns and flips show
+        pixels += struct.pack("<h", (hu - 1000) // 2)
+
+def element(group, number, vr, value):
+    if isinstance(value, str):
+        value = value.encode()
+        if len(value) % 2:
+            value += b"\0" if vr == b"UI" else b" "
+    if vr in (b"OB", b"OW"):
+        return struct.pack("<HH2sHI", group, number, vr, 0, len(value)) + value
+    return struct.pack("<HH2sH", group, number, vr, len(value)) + value
+
+us = lambda v: struct.pack("<H", v)
+meta = (element(0x0002, 0x0001, b"OB", b"\0\1") +
+        element(0x0002, 0x0002, b"UI", "1.2.840.10008.5.1.4.1.1.2") +
+        element(0x0002, 0x0003, b"UI", "1.2.3.4.5.6.7.8.9") +
+        element(0x0002, 0x0010, b"UI", "1.2.840.10008.1.2.1"))
+meta = element(0x0002, 0x0000, b"UL", struct.pack("<I", len(meta))) + meta
+data = (element(0x0008, 0x0016, b"UI", "1.2.840.10008.5.1.4.1.1.2") +
+        element(0x0008, 0x0018, b"UI", "1.2.3.4.5.6.7.8.9") +
+        element(0x0028, 0x0002, b"US", us(1)) +
+        element(0x0028, 0x0004, b"CS", "MONOCHROME2") +
+        element(0x0028, 0x0010, b"US", us(h)) +
+        element(0x0028, 0x0011, b"US", us(w)) +
+        element(0x0028, 0x0100, b"US", us(16)) +
+        element(0x0028, 0x0101, b"US", us(16)) +
+        element(0x0028, 0x0102, b"US", us(15)) +
+        element(0x0028, 0x0103, b"US", us(1)) +
+        element(0x0028, 0x1050, b"DS", "60") +
+        element(0x0028, 0x1051, b"DS", "300") +
+        element(0x0028, 0x1052, b"DS", "1000") +
+        element(0x0028, 0x1053, b"DS", "2") +
+        element(0x7FE0, 0x0010, b"OW", bytes(pixels)))
+open(folder + "/ct16.dcm", "wb").write(bytes(128) + b"DICM" + meta + data)
+PY
+
+checked=0
+
+echo "== phantom"
+name=phantom
+input=()
+start_viewer --size 480x400
+# Fitted: 400 / 512.
+wait_report "canvas=480x400" "--zoom 0.78125 --pan 0,0" && check_screen
+step=wheel
+move 100 120
+xdotool click 4
+# The point under the cursor stays: the pan is (100 - 240, 120 - 200) x (1 - 1.25).
+wait_report "--zoom 0.9765625 --pan 35,20" && check_screen
+step=rotate
+xdotool key r
+wait_report "--pan 35,20 --rotate 90" && check_screen
+step=pan
+drag 3 200 200 240 170
+wait_report "--pan 75,-10 --rotate 90" && check_screen
+step=window
+# 256 pixels change the window by the width the drag starts from (400).
+drag 1 300 100 332 164
+wait_report "--window 140,450" && check_screen
+step=flip-lens
+xdotool key h key l
+move 150 260
+wait_report "--rotate 90 --flip h" "--lens " "--lens-factor 2" && check_screen
+step=lens-factor
+xdotool key bracketright
+move 300 220
+wait_report "--lens-factor 3" && check_screen
+step=bone-bicubic
+xdotool key 3 key b
+wait_report "--bicubic 0.9765625" "--window 400,1800" && check_screen
+step=reset
+xdotool key Home
+wait_report "| --display 480x400 --zoom 0.78125 --pan 0,0" && check_screen
+step=resize
+xdotool windowsize --sync "$window" 600 $((300 + 22))
+wait_report "canvas=600x300" "--zoom 0.5859375 --pan 0,0" && check_screen
+quit_viewer
+
+echo "== 16-bit DICOM"
+name=ct16
+input=("$work/ct16.dcm")
+start_viewer
+# 320 x 240 shown at 1:1 in its own window, in real units.
+wait_report "canvas=320x240" "--zoom 1 --pan 0,0" && check_screen
+[[ "$(last_report)" != *"--window"* ]] || fail "start: the file's window is not the default"
+step=auto-turn
+xdotool key a key t
+wait_report "--rotate 270 --auto-window" && check_screen
+step=wheel-out
+move 60 200
+xdotool click 5
+# Turned, 240 x 320 fits by 0.75; a notch down shrinks that by 1.25.
+wait_report "--zoom 0.60000000000000009 --pan -20,16" && check_screen
+step=pan-middle
+drag 2 100 100 90 125
+wait_report "--pan -30,41" && check_screen
+step=flip-vertical-window
+xdotool key v
+drag 1 160 120 96 120
+# A clockwise turn mirrored top to bottom is the counter-clockwise one
+# mirrored left to right; the window drag starts from the automatic window.
+wait_report "--rotate 90 --flip h" "--window " && check_screen
+step=lens
+xdotool key l
+move 100 130
+wait_report "--lens " && check_screen
+step=half-turn
+xdotool key l key Home key r key r
+wait_report "| --display 320x240 --zoom 1 --pan 0,0 --flip vh" && check_screen
+step=bad-frame
+xdotool key Next
+wait_report "error=\"FRAME 2" && check_screen
+quit_viewer
+
+echo "$checked screens compared"
+if ((failed)); then
+  echo "run_viewer_tests: FAILED" >&2
+  exit 1
+fi
+echo "run_viewer_tests: all passed"
