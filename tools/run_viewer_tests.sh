@@ -15,6 +15,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build}"
 jobs="$(nproc 2>/dev/null || echo 2)"
 
+bash "$root/tools/install_packages.sh"
 for tool in Xvfb xdotool import python3; do
   command -v "$tool" >/dev/null 2>&1 || {
     echo "run_viewer_tests: $tool is missing (Debian: xvfb, xdotool, imagemagick, python3)" >&2
