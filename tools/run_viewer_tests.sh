@@ -135,18 +135,20 @@ quit_viewer() {
 python3 - "$work" <<'PY'
 import struct, sys
 folder = sys.argv[1]
-# A signed 16-bit CT-like DICOM file, 320 x 240, explicit VR little endian:
-# real value (HU) = 2 x stored + 1000, with a window of its own in real units.
-w, h = 320, 240
+# A signed 16-bit CT-like DICOM file of 3 frames, 320 x 240, explicit VR
+# little endian: real value (HU) = 2 x stored + 1000, with a window of its own
+# in real units; the bone moves from frame to frame.
+w, h, frames = 320, 240, 3
 pixels = bytearray()
-for y in range(h):
-    for x in range(w):
-        inside = ((x - 160) / 140.0) ** 2 + ((y - 120) / 100.0) ** 2 <= 1.0
-        bone = ((x - 200) / 20.0) ** 2 + ((y - 140) / 16.0) ** 2 <= 1.0
-        hu = (700 if bone else 40 + (x * 7 + y * 3) % 60) if inside else -1000
-        if x < 24 and y < 24:
-            hu = 2000  # a corner marker, so turns and flips show
-        pixels += struct.pack("<h", (hu - 1000) // 2)
+for f in range(frames):
+    for y in range(h):
+        for x in range(w):
+            inside = ((x - 160) / 140.0) ** 2 + ((y - 120) / 100.0) ** 2 <= 1.0
+            bone = ((x - 200 + 40 * f) / 20.0) ** 2 + ((y - 140) / 16.0) ** 2 <= 1.0
+            hu = (700 if bone else 40 + (x * 7 + y * 3) % 60) if inside else -1000
+            if x < 24 and y < 24:
+                hu = 2000  # a corner marker, so turns and flips show
+            pixels += struct.pack("<h", (hu - 1000) // 2)
 
 def element(group, number, vr, value):
     if isinstance(value, str):
@@ -167,6 +169,7 @@ data = (element(0x0008, 0x0016, b"UI", "1.2.840.10008.5.1.4.1.1.2") +
         element(0x0008, 0x0018, b"UI", "1.2.3.4.5.6.7.8.9") +
         element(0x0028, 0x0002, b"US", us(1)) +
         element(0x0028, 0x0004, b"CS", "MONOCHROME2") +
+        element(0x0028, 0x0008, b"IS", str(frames)) +
         element(0x0028, 0x0010, b"US", us(h)) +
         element(0x0028, 0x0011, b"US", us(w)) +
         element(0x0028, 0x0100, b"US", us(16)) +
@@ -223,7 +226,7 @@ xdotool windowsize --sync "$window" 600 $((300 + 22))
 wait_report "canvas=600x300" "--zoom 0.5859375 --pan 0,0" && check_screen
 quit_viewer
 
-echo "== 16-bit DICOM"
+echo "== 16-bit DICOM, 3 frames"
 name=ct16
 input=("$work/ct16.dcm")
 start_viewer
@@ -254,9 +257,18 @@ wait_report "--lens " && check_screen
 step=half-turn
 xdotool key l key Home key r key r
 wait_report "| --display 320x240 --zoom 1 --pan 0,0 --flip vh" && check_screen
-step=bad-frame
+step=frame-2
+before="$(pictures)"
 xdotool key Next
-wait_report "error=\"FRAME 2" && check_screen
+wait_report "frame=2 " "--flip vh --frame 2" && check_screen
+step=frame-3
+xdotool key Next
+wait_report "frame=3 " "--frame 3" && check_screen
+step=back-to-frame-2
+# There is no fourth frame: Page Down stays, Page Up goes back.
+xdotool key Next key Prior
+wait_report "frame=2 " "--frame 2" && check_screen
+[[ "$(pictures)" == "$((before + 3))" ]] || fail "$step: $(pictures) pictures, expected $((before + 3))"
 quit_viewer
 
 echo "$checked screens compared"

@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "bitmap_font.h"
-#include "image_file.h"
 #include "phantom.h"
 #include "tool_error.h"
 #include "viewer_options.h"
@@ -87,7 +86,14 @@ ViewSession::ViewSession(const ViewerOptions& options)
     : input_(options.input), library_(options.library), frameGiven_(options.frame), sizeWidth_(options.width),
       sizeHeight_(options.height), frame_(std::max(options.frame, 1))
 {
-    Open(options.frame);
+    if (!input_.empty()) {
+        file_ = std::make_unique<zyp_display::ImageFile>(input_);
+        if (frameGiven_ != 0 && !file_->IsDicom()) {
+            throw zyp_display::ToolError(zyp_display::ExitCode::BadInput,
+                                         input_ + ": --frame applies to DICOM files only");
+        }
+    }
+    Open(frame_);
 }
 
 ViewSession::~ViewSession()
@@ -98,8 +104,7 @@ ViewSession::~ViewSession()
 
 void ViewSession::Open(int frame)
 {
-    auto image = std::make_unique<zyp_display::SourceImage>(input_.empty() ? zyp_display::MakePhantom()
-                                                                            : zyp_display::ReadImageFile(input_, frame));
+    auto image = std::make_unique<zyp_display::SourceImage>(file_ ? file_->Frame(frame) : zyp_display::MakePhantom());
     zyp_display::Component component;
     const bool sameClass = image_ && component_.library && image->format == image_->format;
     if (!sameClass) {
@@ -122,7 +127,7 @@ void ViewSession::InitialCanvas(std::int32_t* width, std::int32_t* height) const
 void ViewSession::Attach(ViewerState& state) const
 {
     state.SetImageSize(image_->width, image_->height);
-    state.SetFrames(frame_, 0);
+    state.SetFrames(frame_, file_ ? file_->FrameCount() : 1);
 }
 
 void ViewSession::LoadFrame(ViewerState& state)
@@ -169,8 +174,9 @@ Raster ViewSession::Render(ViewerState& state)
         DrawOverlay(window, height, problem, kErrorText);
     }
 
-    // zyp-display reads the same frame by default when none was named.
-    const int frame = frameGiven_ != 0 || frame_ > 1 ? frame_ : 0;
+    // zyp-display reads the first frame when none is named, and takes
+    // --frame for DICOM files only.
+    const int frame = file_ && file_->IsDicom() && (frameGiven_ != 0 || frame_ > 1) ? frame_ : 0;
     char time[32];
     std::snprintf(time, sizeof(time), "%.3f", milliseconds);
     report_ = "canvas=" + std::to_string(width) + "x" + std::to_string(height) + " stages=" + Stages(report.stages) +

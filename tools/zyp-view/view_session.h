@@ -7,6 +7,7 @@
 #include <string>
 
 #include "display_pipeline.h"
+#include "image_file.h"
 #include "library_host.h"
 #include "raster.h"
 #include "source_image.h"
@@ -34,7 +35,8 @@ public:
     void Attach(ViewerState& state) const;
 
     // Reads state.frame() when it changed. A frame that cannot be read keeps
-    // the current one and puts the state back; the message is shown in the overlay.
+    // the current one and puts the state back; the message is shown in the
+    // overlay.
     void LoadFrame(ViewerState& state);
 
     // The window's picture for the state: RGB, the image area's width and its
@@ -49,6 +51,9 @@ public:
 private:
     void Open(int frame);
 
+    // The input held open (none for the phantom), so frames are read without
+    // reading the file again.
+    std::unique_ptr<zyp_display::ImageFile> file_;
     std::string input_;
     std::string library_;
     int frameGiven_ = 0;
