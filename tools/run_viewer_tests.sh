@@ -186,6 +186,33 @@ PY
 
 checked=0
 
+echo "== refusals"
+# Each: expected exit status, a text of its message, then the arguments;
+# nothing on stdout and no window.
+refusals=(
+  "2|unknown option --bogus|--bogus"
+  "2|--frame needs a DICOM input file|--frame 2"
+  "3|cannot open|$work/absent.dcm"
+  "3|--frame applies to DICOM files only|--frame 2 $work/one.pgm"
+  "4|cannot load the library|--library $work/absent.so"
+  "6|cannot open a window|--library $library"
+)
+printf 'P5 20 20 255\n%400s' '' >"$work/one.pgm"
+for entry in "${refusals[@]}"; do
+  IFS='|' read -r expected message arguments <<<"$entry"
+  read -ra args <<<"$arguments"
+  status=0
+  # No X server at this display number: the window cannot open.
+  DISPLAY=":9999" "$viewer" "${args[@]}" >"$work/refusal.out" 2>"$work/refusal.err" </dev/null || status=$?
+  ((status == expected)) || fail "zyp-view $arguments: status $status, expected $expected"
+  grep -qF -- "$message" "$work/refusal.err" || fail "zyp-view $arguments: no \"$message\" in: $(cat "$work/refusal.err")"
+  [[ ! -s "$work/refusal.out" ]] || fail "zyp-view $arguments wrote to stdout"
+done
+"$viewer" --help >"$work/help.out"
+for key in "Page Up" "Page Down" "Home" "q or Escape" "[ and ]" "left drag" "wheel"; do
+  grep -qF -- "$key" "$work/help.out" || fail "zyp-view --help does not list $key"
+done
+
 echo "== phantom"
 name=phantom
 input=()

@@ -115,6 +115,15 @@ int RunViewerWindow(ViewSession& session, ViewerState& state, const ViewerOption
         throw zyp_display::ToolError(zyp_display::ExitCode::OutputFailed,
                                      std::string("cannot open a window: ") + SDL_GetError());
     }
+    // With no display SDL falls back to drawing off the screen, where nobody
+    // would see the viewer; only asked for by name (SDL_VIDEODRIVER) is that wanted.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && (asked == nullptr || driver != asked)) {
+        SDL_Quit();
+        throw zyp_display::ToolError(zyp_display::ExitCode::OutputFailed,
+                                     "cannot open a window: no display found (is DISPLAY or WAYLAND_DISPLAY set?)");
+    }
     const std::string title = "zyp-view: " + session.image().description;
     SDL_Window* window = SDL_CreateWindow(title.c_str(), 0, 0, state.canvasWidth(),
                                           state.canvasHeight() + kOverlayHeight, SDL_WINDOW_RESIZABLE);
