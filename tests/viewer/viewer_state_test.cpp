@@ -208,6 +208,23 @@ TEST(ViewerState, AResizeRefitsUntilTheUserZoomsAndResetReturnsToTheStart)
     EXPECT_FALSE(reset.lens);
 }
 
+TEST(ViewerState, TheLensIsNoLargerThanTheImageAndStaysByItWhenPannedAway)
+{
+    // Zoomed out as far as it goes, a lens of 160 display pixels would cover
+    // far more than the image, and the library sizes its work by that area.
+    ViewerState state(400, 300, 1000, 800);
+    state.Apply(Mouse(InputEvent::Kind::Wheel, 200, 150, Button::None, -100));
+    Type(state, "l");
+    Drag(state, Button::Right, 0, 0, 399, 299);
+    state.Apply(Mouse(InputEvent::Kind::Motion, 0, 0));
+    const PipelineSettings s = state.Settings();
+    ASSERT_TRUE(s.lens);
+    EXPECT_EQ(s.lensRight - s.lensLeft, 1000);
+    EXPECT_EQ(s.lensBottom - s.lensTop, 1000);
+    EXPECT_GE(s.lensLeft, -1 - 500);
+    EXPECT_GE(s.lensTop, -1 - 500);
+}
+
 class LensUnderTheMouse : public ::testing::TestWithParam<const char*> {};
 
 // The lens picture is centred on the mouse, whatever the orientation and pan.

@@ -107,9 +107,11 @@ Keys:
 The line below the image shows the window centre/width, zoom and
 interpolation, turn and flip, lens, frame and the time of the last picture.
 
+What the library refuses to show (an image area below its 16 x 16 pixels,
+say) is named on that line instead, and the viewer stays open.
+
 Exit status: 0 done, 2 bad command line, 3 bad or unsupported input,
-4 library not found or not loadable, 5 an operation refused by the library
-at the start, 6 no window could be opened.
+4 library not found or not loadable, 6 no window could be opened.
 )";
     return text;
 }

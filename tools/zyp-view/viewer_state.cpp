@@ -79,7 +79,7 @@ const std::vector<KeyBinding>& KeyBindings()
         {'v', Key::FlipVertical, "v", "flip top to bottom"},
         {'h', Key::FlipHorizontal, "h", "flip left to right"},
         {'a', Key::AutoWindow, "a", "automatic window (the image's range)"},
-        {'0', Key::ImageWindow, "0", "the image's own window"},
+        {'0', Key::ImageWindow, "0", "the image's own window (automatic when it has none)"},
         {'1', Key::PresetSoftTissue, "1", "CT soft tissue window 40/400"},
         {'2', Key::PresetLung, "2", "CT lung window -600/1500"},
         {'3', Key::PresetBone, "3", "CT bone window 400/1800"},
@@ -91,7 +91,7 @@ const std::vector<KeyBinding>& KeyBindings()
         {0, Key::PanLeft, "arrow keys", "pan by 32 pixels"},
         {0, Key::FramePrevious, "Page Up", "previous frame"},
         {0, Key::FrameNext, "Page Down", "next frame"},
-        {0, Key::Reset, "Home", "reset: fit, no pan, turn, flip or lens, the image's window, bilinear"},
+        {0, Key::Reset, "Home", "back to the start: fitted, upright, the image's window"},
         {'q', Key::Quit, "q or Escape", "quit"},
         {27, Key::Quit, nullptr, nullptr},
     };
@@ -210,11 +210,14 @@ PipelineSettings ViewerState::Settings() const
         double x = 0.0;
         double y = 0.0;
         zyp_display::DisplayToImage(s, imageWidth_, imageHeight_, mouseX_ + 0.5, mouseY_ + 0.5, &x, &y);
-        // A lens of kLensSide display pixels, at least the library's 16.
-        const auto side = static_cast<std::int32_t>(
-            std::ceil(std::max(static_cast<double>(kLensSide), 17.0) / s.factor));
-        const auto centreX = static_cast<std::int32_t>(std::clamp(std::floor(x), -1.0e6, 1.0e6));
-        const auto centreY = static_cast<std::int32_t>(std::clamp(std::floor(y), -1.0e6, 1.0e6));
+        // A lens of kLensSide display pixels, but no larger than the image,
+        // whose work buffer the library sizes by the lens's area; the factor
+        // is at least 16.5 / the shorter side, so it still shows 16 pixels.
+        const auto side = static_cast<std::int32_t>(std::min<double>(
+            std::ceil(kLensSide / s.factor), std::max(imageWidth_, imageHeight_)));
+        // Beyond the image edge the library slides the lens back onto it anyway.
+        const auto centreX = static_cast<std::int32_t>(std::clamp(std::floor(x), -1.0, imageWidth_ + 0.0));
+        const auto centreY = static_cast<std::int32_t>(std::clamp(std::floor(y), -1.0, imageHeight_ + 0.0));
         s.lens = true;
         s.lensLeft = centreX - side / 2;
         s.lensTop = centreY - side / 2;
