@@ -112,8 +112,14 @@ start_viewer() {
   read -r ox oy <<<"$origin"
 }
 
-# Mouse positions are given in the image area.
-move() { xdotool mousemove --sync $((ox + $1)) $((oy + $2)); }
+# Mouse positions are given in the image area. xdotool's --sync waits for
+# the pointer to move, so a move to where it already is is left out.
+pointer=""
+move() {
+  [[ "$pointer" == "$1,$2" ]] && return 0
+  xdotool mousemove --sync $((ox + $1)) $((oy + $2))
+  pointer="$1,$2"
+}
 drag() {  # button x0 y0 x1 y1
   move "$2" "$3"
   xdotool mousedown "$1"
@@ -297,6 +303,48 @@ xdotool key Next key Prior
 wait_report "frame=2 " "--frame 2" && check_screen
 [[ "$(pictures)" == "$((before + 3))" ]] || fail "$step: $(pictures) pictures, expected $((before + 3))"
 quit_viewer
+
+# Files written by other software, from python3-pydicom's test set.
+pydicom_files=/usr/lib/python3/dist-packages/pydicom/data/test_files
+if [[ ! -f "$pydicom_files/CT_small.dcm" ]]; then
+  fail "no $pydicom_files/CT_small.dcm (Debian: python3-pydicom)"
+else
+  echo "== a CT file of pydicom's set"
+  name=ct-small
+  input=("$pydicom_files/CT_small.dcm")
+  start_viewer
+  # 128 x 128 fitted into the smallest default area, 320 x 240.
+  wait_report "canvas=320x240" "--zoom 1.875 --pan 0,0" && check_screen
+  step=wheel-window-lens
+  move 200 100
+  xdotool click 4
+  drag 1 200 100 230 80
+  xdotool key l
+  move 150 150
+  wait_report "--zoom 2.34375" "--window " "--lens " && check_screen
+  quit_viewer
+
+  echo "== an RGB file of 2 frames, RLE, of pydicom's set"
+  name=rgb-rle
+  input=("$pydicom_files/SC_rgb_rle_2frame.dcm")
+  start_viewer
+  wait_report "canvas=320x240" "--zoom 2.3999999999999999" && check_screen
+  step=frame-2-flip-window
+  xdotool key Next key h
+  drag 1 100 100 80 150
+  wait_report "frame=2 " "--flip h --window " "--frame 2" && check_screen
+  quit_viewer
+
+  echo "== a 10 x 10 dose grid of 15 frames, 32-bit, of pydicom's set"
+  name=rtdose
+  input=("$pydicom_files/rtdose.dcm")
+  start_viewer
+  wait_report "canvas=320x240" "--zoom 24 " && check_screen
+  step=frame-3-turned-bicubic
+  xdotool key Next key Next key t key b
+  wait_report "frame=3 " "--bicubic 24 " "--rotate 270" "--frame 3" && check_screen
+  quit_viewer
+fi
 
 echo "$checked screens compared"
 if ((failed)); then

@@ -137,12 +137,19 @@ TEST(ViewerState, LeftDragChangesTheWindowInRealUnitsFromTheShownOne)
     EXPECT_EQ(s.window, PipelineSettings::Window::Given);
     EXPECT_DOUBLE_EQ(s.windowWidth, 500);
     EXPECT_DOUBLE_EQ(s.windowCenter, 90);
-    // A second drag starts from the given window, and the width stays above 0.
+    // A second drag starts from the given window, and the width stays at
+    // least one step.
     state.SetShownWindow(0, 0);
     Drag(state, Button::Left, 300, 100, 0, 100);
     s = state.Settings();
-    EXPECT_DOUBLE_EQ(s.windowWidth, 1);
+    EXPECT_DOUBLE_EQ(s.windowWidth, 500 / 256.0);
     EXPECT_DOUBLE_EQ(s.windowCenter, 90);
+    // Real units below 1 (a dose in gray) change in steps of their own size.
+    ViewerState dose(400, 300, 10, 10);
+    dose.SetShownWindow(0.9, 0.5);
+    Drag(dose, Button::Left, 100, 100, 36, 228);
+    EXPECT_DOUBLE_EQ(dose.Settings().windowWidth, 0.375);
+    EXPECT_DOUBLE_EQ(dose.Settings().windowCenter, 1.15);
 }
 
 TEST(ViewerState, RightAndMiddleDragsPanByTheMouseWhateverTheOrientation)

@@ -22,10 +22,11 @@ const unsigned char kOverlayText[3] = {255, 220, 90};
 const unsigned char kErrorText[3] = {255, 110, 90};
 const unsigned char kRefusedArea[3] = {48, 16, 16};
 
+// Four significant digits: CT windows in whole units, a dose in gray still readable.
 std::string Short(double v)
 {
     char text[32];
-    std::snprintf(text, sizeof(text), std::fabs(v - std::round(v)) < 0.05 ? "%.0f" : "%.1f", v);
+    std::snprintf(text, sizeof(text), "%.4g", v);
     return text;
 }
 

@@ -356,11 +356,12 @@ unsigned ViewerState::Apply(const InputEvent& event)
         if (drag_ == Button::Left) {
             // Right widens, down raises the centre; the step follows the
             // width the drag started from, so narrow and wide windows both
-            // change at a useful rate.
-            const double step = std::max(dragWidth_, 1.0) / kWindowDragDivisor;
+            // change at a useful rate, also where real units are small (a
+            // dose in gray). The width stays at least one step.
+            const double step = (dragWidth_ > 0.0 ? dragWidth_ : 1.0) / kWindowDragDivisor;
             window_ = PipelineSettings::Window::Given;
             windowCenter_ = dragCenter_ + dy * step;
-            windowWidth_ = std::max(1.0, dragWidth_ + dx * step);
+            windowWidth_ = std::max(step, dragWidth_ + dx * step);
             return kRedraw;
         }
         if (drag_ == Button::Middle || drag_ == Button::Right) {
