@@ -76,7 +76,7 @@ wait_report() {
     fi
     sleep 0.05
   done
-  fail "$step: no picture with [$*]; last: $(last_report)"
+  fail "$name $step: no picture with [$*]; last: $(last_report)"
   return 1
 }
 
@@ -89,9 +89,9 @@ check_screen() {
   import -window root "ppm:$work/$step.ppm"
   read -ra opts <<<"$options"
   "$display_program" --library "$library" -o "$work/$step.png" "${input[@]}" "${opts[@]}" >/dev/null ||
-    { fail "$step: zyp-display $options"; return 0; }
+    { fail "$name $step: zyp-display $options"; return 0; }
   python3 "$root/tools/compare_screen_area.py" "$work/$step.ppm" "$at" "$work/$step.png" >/dev/null ||
-    fail "$step: the screen differs from zyp-display $options"
+    fail "$name $step: the screen differs from zyp-display $options"
   # Kept for a person to look at when ZYP_VIEW_SHOTS names a folder.
   if [[ -n "${ZYP_VIEW_SHOTS:-}" ]]; then
     mkdir -p "$ZYP_VIEW_SHOTS"
@@ -301,7 +301,7 @@ step=back-to-frame-2
 # There is no fourth frame: Page Down stays, Page Up goes back.
 xdotool key Next key Prior
 wait_report "frame=2 " "--frame 2" && check_screen
-[[ "$(pictures)" == "$((before + 3))" ]] || fail "$step: $(pictures) pictures, expected $((before + 3))"
+[[ "$(pictures)" == "$((before + 3))" ]] || fail "$name $step: $(pictures) pictures, expected $((before + 3))"
 quit_viewer
 
 # Files written by other software, from python3-pydicom's test set.

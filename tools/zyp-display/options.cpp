@@ -63,6 +63,28 @@ std::vector<std::string> Split(const std::string& text, char separator)
     return parts;
 }
 
+const std::string& OptionValue(const std::vector<std::string>& arguments, std::size_t* at)
+{
+    if (*at + 1 >= arguments.size()) {
+        Usage(arguments[*at] + " needs a value");
+    }
+    return arguments[++*at];
+}
+
+void TakeInput(const std::string& argument, std::string* input)
+{
+    if (!argument.empty() && argument[0] == '-' && argument != "-") {
+        Usage("unknown option " + argument);
+    }
+    if (!input->empty()) {
+        Usage("more than one input file: " + *input + ", " + argument);
+    }
+    if (argument.empty()) {
+        Usage("empty input file name");
+    }
+    *input = argument;
+}
+
 Options ParseOptions(const std::vector<std::string>& arguments)
 {
     Options options;
@@ -74,12 +96,7 @@ Options ParseOptions(const std::vector<std::string>& arguments)
 
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& arg = arguments[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= arguments.size()) {
-                Usage(arg + " needs a value");
-            }
-            return arguments[++i];
-        };
+        auto value = [&]() -> const std::string& { return OptionValue(arguments, &i); };
         if (arg == "-h" || arg == "--help") {
             options.help = true;
         } else if (arg == "-o" || arg == "--output") {
@@ -171,15 +188,8 @@ Options ParseOptions(const std::vector<std::string>& arguments)
         } else if (arg == "--lens-factor") {
             lensFactorSeen = true;
             p.lensFactor = PositiveFactor(value(), arg);
-        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-            Usage("unknown option " + arg);
-        } else if (options.input.empty()) {
-            options.input = arg;
-            if (options.input.empty()) {
-                Usage("empty input file name");
-            }
         } else {
-            Usage("more than one input file: " + options.input + ", " + arg);
+            TakeInput(arg, &options.input);
         }
     }
     if (options.help) {

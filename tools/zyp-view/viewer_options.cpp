@@ -25,12 +25,7 @@ ViewerOptions ParseViewerOptions(const std::vector<std::string>& arguments)
     ViewerOptions options;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& arg = arguments[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= arguments.size()) {
-                Usage(arg + " needs a value");
-            }
-            return arguments[++i];
-        };
+        auto value = [&]() -> const std::string& { return zyp_display::OptionValue(arguments, &i); };
         if (arg == "-h" || arg == "--help") {
             options.help = true;
         } else if (arg == "--library") {
@@ -47,15 +42,8 @@ ViewerOptions ParseViewerOptions(const std::vector<std::string>& arguments)
             options.height = static_cast<std::int32_t>(zyp_display::ParseInteger(parts[1], arg, 64, 8192));
         } else if (arg == "--report") {
             options.report = true;
-        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-            Usage("unknown option " + arg);
-        } else if (options.input.empty()) {
-            options.input = arg;
-            if (options.input.empty()) {
-                Usage("empty input file name");
-            }
         } else {
-            Usage("more than one input file: " + options.input + ", " + arg);
+            zyp_display::TakeInput(arg, &options.input);
         }
     }
     if (!options.help && options.input.empty() && options.frame != 0) {
