@@ -7,6 +7,12 @@
 #      plain name; regsvr32 /s of its own bitness registers it;
 #   3. the COM client of that bitness creates every class with every interface,
 #      resolves both ProgIDs and reads every registry entry back;
+#      the host guide's examples of that bitness print exactly their expected
+#      output, and a multithreaded apartment gets no interface from CoCreateInstance;
+#   3b. the COM runtime loads and unloads the DLL 5,000 times (an object of each
+#      class in turn, every interface used, released, CoFreeUnusedLibrariesEx):
+#      unloaded after every round, the same results, no TLS slot and no
+#      committed memory left behind;
 #   4. zyp-display.exe, reaching the registered DLL through CoCreateInstance, draws
 #      the contact sheet and a PGM and a PPM pipeline with exactly the pixels of
 #      the Linux zyp-display, and refuses a DICOM and a missing file without
@@ -14,8 +20,20 @@
 #   4b. zyp-view.exe, on a virtual X server, starts on the phantom, draws it with
 #      the Linux pixels and quits on its key (run_wine_viewer_test.sh);
 #   5. regsvr32 /u /s removes it all, and no class can be created any more;
+#   5b. copies registered from a folder named outside the ANSI code page and from
+#      long paths name themselves exactly, or (too long) are refused cleanly;
 #   6. the digest lines of a fixed set of calls are identical for the Linux build,
-#      the Windows build, and the registered DLL reached through CoCreateInstance.
+#      the Windows build at every SIMD level the processor has (the 32-bit one
+#      also entered at every 4-byte stack offset), and the registered DLL reached
+#      through CoCreateInstance.
+# The client's checks of step 3 include the stack check: the stack pointer
+# unchanged around a long run of calls of every method and export (the 32-bit
+# client enters the run at every 4-byte offset from a 16-byte boundary).
+# Then, with every architecture built, both DLLs side by side:
+#   7. both registered from their own folders: each client creates every class
+#      through its own registry view and loads its own DLL; unregistering one
+#      leaves the other's classes usable, and removes the ProgID keys, which
+#      both views share; registering the remaining one again restores them.
 #
 #   tools/run_wine_tests.sh [x86_64] [i686]      default: every architecture
 # The Windows builds (tools/build_windows.sh) and the Linux build in $ZYP_LINUX_BUILD
@@ -120,12 +138,19 @@ echo "== Wine prefix"
 timeout --kill-after=10 900 "$wine64" wineboot --init </dev/null >/dev/null 2>&1 ||
   { echo "run_wine_tests: wineboot failed" >&2; exit 1; }
 
-# Outputs of the Linux build that every architecture is compared with.
+# Outputs of the Linux build that every architecture is compared with. The
+# digests are the same at every SIMD level there too.
 linux_results="$linux_build/wine-reference"
 rm -rf "$linux_results"
 mkdir -p "$linux_results/display"
-"$linux_build/tools/zyp-digest/zyp-digest" >"$linux_results/digest.txt" || fail "Linux zyp-digest"
+linux_digest="$linux_build/tools/zyp-digest/zyp-digest"
+"$linux_digest" >"$linux_results/digest.txt" || fail "Linux zyp-digest"
 (($(wc -l <"$linux_results/digest.txt") > 0)) || fail "the Linux digest list is empty"
+for level in $("$linux_digest" --simd-levels); do
+  "$linux_digest" --simd "$level" >"$linux_results/digest-$level.txt" || fail "Linux zyp-digest --simd $level"
+  cmp -s "$linux_results/digest.txt" "$linux_results/digest-$level.txt" ||
+    fail "Linux digests at SIMD level $level differ from the default ones"
+done
 
 # ---- Steps run for every architecture, in this order (see architecture_steps).
 
@@ -166,6 +191,15 @@ step_register() {
 step_client_registered() {
   run_wine "$client" registered "$dll" >"$results/com-digest.txt" || fail "$win_arch client checks while registered"
   to_lf "$results/com-digest.txt"
+}
+
+step_guide_examples() {
+  bash "$root/tools/run_wine_examples.sh" "$wine" "$win_build" || fail "$win_arch guide examples"
+}
+
+step_unload_rounds() {
+  run_wine "$win_build/tests/windows_unload_rounds/unload_rounds.exe" 5000 ||
+    fail "$win_arch load, use and unload rounds"
 }
 
 step_display() {
@@ -240,14 +274,36 @@ step_unregister() {
   run_wine "$regsvr32" /u /s "$dll" || fail "$win_arch regsvr32 /u /s with nothing registered (status $?)"
 }
 
+step_registration_paths() {
+  run_wine "$win_build/tests/windows_registration_paths/registration_paths.exe" "$dll" ||
+    fail "$win_arch registration from wide and long paths"
+}
+
 step_digests() {
-  run_wine "$win_build/tools/zyp-digest/zyp-digest.exe" >"$results/digest.txt" || fail "$win_arch zyp-digest"
-  to_lf "$results/digest.txt"
-  diff -u "$linux_results/digest.txt" "$results/digest.txt" >"$results/digest.diff" ||
-    fail "Linux and $win_arch digests differ (see $results/digest.diff)"
+  local digest="$win_build/tools/zyp-digest/zyp-digest.exe" levels level offsets offset name args runs=0
+  mapfile -t levels < <(run_wine "$digest" --simd-levels | tr -d '\r')
+  ((${#levels[@]})) || fail "$win_arch zyp-digest --simd-levels lists nothing"
+  # A 32-bit host may call with the stack at any 4-byte offset from a 16-byte boundary.
+  offsets=("")
+  [[ "$win_arch" == i686 ]] && offsets=(0 4 8 12)
+  for level in "${levels[@]}"; do
+    for offset in "${offsets[@]}"; do
+      args=(--simd "$level")
+      name="digest-$level"
+      if [[ -n "$offset" ]]; then
+        args+=(--stack-offset "$offset")
+        name+="-stack$offset"
+      fi
+      runs=$((runs + 1))
+      run_wine "$digest" "${args[@]}" >"$results/$name.txt" || { fail "$win_arch zyp-digest ${args[*]}"; continue; }
+      to_lf "$results/$name.txt"
+      diff -u "$linux_results/digest.txt" "$results/$name.txt" >"$results/$name.diff" ||
+        fail "Linux and $win_arch digests (${args[*]}) differ (see $results/$name.diff)"
+    done
+  done
   diff -u "$linux_results/digest.txt" "$results/com-digest.txt" >"$results/com-digest.diff" ||
     fail "Linux digests and those through the registered $win_arch DLL differ (see $results/com-digest.diff)"
-  echo "$(wc -l <"$linux_results/digest.txt") digest lines compared"
+  echo "$(wc -l <"$linux_results/digest.txt") digest lines compared: $runs runs (SIMD levels ${levels[*]}${offsets[0]:+; stack offsets ${offsets[*]}}) and through COM"
 }
 
 # Every architecture runs these, alone in the registry, with the variables of
@@ -258,9 +314,12 @@ architecture_steps=(
   step_unit_tests
   step_register
   step_client_registered
+  step_guide_examples
+  step_unload_rounds
   step_display
   step_viewer
   step_unregister
+  step_registration_paths
   step_digests
 )
 
@@ -273,6 +332,56 @@ for arch in "${selected_architectures[@]}"; do
     "$step"
   done
 done
+
+# ---- Steps run once every architecture has passed its own, when all were selected.
+
+# The client of architecture $1 in side-by-side mode, ProgIDs $2 (present or absent).
+side_by_side_client() {
+  use_architecture "$1"
+  run_wine "$client" side-by-side "$dll" "$2" || fail "$1 client beside the other DLL (ProgIDs $2)"
+}
+unregister_only() {
+  use_architecture "$1"
+  run_wine "$regsvr32" /u /s "$dll" || fail "$1 regsvr32 /u /s beside the other DLL (status $?)"
+  run_wine "$client" unregistered || fail "$1 client after unregistering its DLL only"
+}
+register_only() {
+  use_architecture "$1"
+  run_wine "$regsvr32" /s "$dll" || fail "$1 regsvr32 /s beside the other DLL (status $?)"
+}
+
+step_side_by_side() {
+  register_only x86_64
+  register_only i686
+  side_by_side_client x86_64 present
+  side_by_side_client i686 present
+  # Each regsvr32 /u removes the class keys of its own view and the shared ProgID
+  # keys: the other DLL's classes stay usable, its ProgIDs are gone until it is
+  # registered again.
+  unregister_only i686
+  side_by_side_client x86_64 absent
+  register_only x86_64
+  side_by_side_client x86_64 present
+  register_only i686
+  unregister_only x86_64
+  side_by_side_client i686 absent
+  register_only i686
+  side_by_side_client i686 present
+  unregister_only i686
+  echo "both DLLs registered side by side; each unregistered beside the other"
+}
+
+# Further checks of the architectures together: a step_ function and its name here.
+cross_architecture_steps=(
+  step_side_by_side
+)
+
+if [[ " ${selected_architectures[*]} " == *" x86_64 "* && " ${selected_architectures[*]} " == *" i686 "* ]]; then
+  for step in "${cross_architecture_steps[@]}"; do
+    echo "== both architectures: ${step#step_}"
+    "$step"
+  done
+fi
 
 if ((failed)); then
   echo "run_wine_tests: FAILED" >&2

@@ -19,7 +19,7 @@ std::int32_t TgbImageFlipHorizontal8bit::Flip(unsigned char* buffer, std::int32_
 {
     errorText.Clear();
     if (width < 16) return 0;
-    if (height < 16) return 0;
+    if (height < 16 || buffer == nullptr) return 0;
     // Three planes are 3 x height rows of the same width.
     const std::int64_t rows = std::int64_t{height} * samplesPerPixel;
     const std::size_t n = static_cast<std::size_t>(width);
@@ -41,7 +41,7 @@ std::int32_t TgbImageFlipHorizontal24bit::Flip(unsigned char* buffer, std::int32
 {
     errorText.Clear();
     if (width < 16) return 0;
-    if (height < 16) return 0;
+    if (height < 16 || buffer == nullptr) return 0;
     const std::int64_t rowBytes = std::int64_t{width} * samplesPerPixel;
     const std::size_t n = static_cast<std::size_t>(width);
     for (std::int64_t r = 0; r < height; ++r) mirror::ReversePixels3(buffer + r * rowBytes, n);

@@ -78,6 +78,12 @@ bool WriteDicom(const std::string& path, const DicomLayout& layout)
     if (!ok) {
         return false;
     }
+    if (layout.floatPixels) {
+        const std::vector<Float32> values(static_cast<std::size_t>(layout.rows) * layout.columns, 1.5f);
+        return data->putAndInsertFloat32Array(DCM_FloatPixelData, values.data(), static_cast<unsigned long>(values.size()))
+                   .good() &&
+               file.saveFile(path.c_str(), EXS_LittleEndianExplicit).good();
+    }
     if (!layout.codestreams.empty()) {
         const E_TransferSyntax syntax = layout.lossy ? EXS_JPEG2000 : EXS_JPEG2000LosslessOnly;
         auto* pixels = new DcmPixelData(DCM_PixelData);

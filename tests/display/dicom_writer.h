@@ -32,6 +32,7 @@ struct DicomLayout {
     std::vector<std::vector<std::uint8_t>> codestreams;
     bool lossy = false;
     bool split = false;
+    bool floatPixels = false;  // Float Pixel Data instead of Pixel Data
     // Palette colour lookup tables: descriptor (entries, first mapped, bits)
     // and data words, red, green, blue.
     std::vector<std::uint16_t> paletteDescriptor;

@@ -5,12 +5,18 @@
 //       --simd caps the instruction-set level of the fast paths, so the digests
 //       of every dispatch branch can be compared; a level above the processor's
 //       leaves the processor's.
+//   zyp-digest [--simd LEVEL] --stack-offset BYTES
+//       on 32-bit x86, makes the calls from a stack BYTES (0, 4, 8 or 12) below a
+//       16-byte boundary, as a 32-bit Windows host may call; the digests must not
+//       change. Elsewhere only 0 is taken.
 //   zyp-digest --simd-levels
 //       prints the levels this processor offers, lowest first.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "digest_calls.h"
+#include "stack_offset_call.h"
 #include "platform/cpu_features.h"
 
 namespace {
@@ -42,8 +48,30 @@ constexpr LevelName kLevels[] = {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: zyp-digest [--simd scalar|sse2|avx2] | zyp-digest --simd-levels\n");
+    std::fprintf(stderr, "usage: zyp-digest [--simd scalar|sse2|avx2] [--stack-offset 0|4|8|12] | "
+                         "zyp-digest --simd-levels\n");
     return 2;
+}
+
+struct Run {
+    int failures = 0;
+};
+
+void RunAll(void* context)
+{
+    static_cast<Run*>(context)->failures = ZYP_image::digest::RunDigestCalls(&CreateThroughFactory, stdout);
+}
+
+// The offsets of a 4-byte aligned stack on 32-bit x86; only 0 elsewhere.
+bool ParseStackOffset(const char* text, unsigned& offset)
+{
+    for (unsigned o : ZYP_image::digest::kStackOffsets) {
+        if (std::to_string(o) == text) {
+            offset = o;
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -56,17 +84,22 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    if (argc == 3 && std::strcmp(argv[1], "--simd") == 0) {
-        const LevelName* chosen = nullptr;
-        for (const LevelName& l : kLevels) {
-            if (std::strcmp(argv[2], l.name) == 0) chosen = &l;
+    unsigned stackOffset = 0;
+    for (int i = 1; i < argc; i += 2) {
+        if (i + 1 >= argc) return Usage();
+        if (std::strcmp(argv[i], "--simd") == 0) {
+            const LevelName* chosen = nullptr;
+            for (const LevelName& l : kLevels) {
+                if (std::strcmp(argv[i + 1], l.name) == 0) chosen = &l;
+            }
+            if (chosen == nullptr) return Usage();
+            ZYP_image::LimitSimdLevelForTesting(chosen->level);
+        } else if (std::strcmp(argv[i], "--stack-offset") != 0 || !ParseStackOffset(argv[i + 1], stackOffset)) {
+            return Usage();
         }
-        if (chosen == nullptr) return Usage();
-        ZYP_image::LimitSimdLevelForTesting(chosen->level);
-    } else if (argc != 1) {
-        return Usage();
     }
-    const int failures = ZYP_image::digest::RunDigestCalls(&CreateThroughFactory, stdout);
-    if (failures != 0) std::fprintf(stderr, "zyp-digest: %d failed calls\n", failures);
-    return failures == 0 ? 0 : 1;
+    Run run;
+    ZYP_image::digest::CallWithStackOffset(&RunAll, &run, stackOffset);
+    if (run.failures != 0) std::fprintf(stderr, "zyp-digest: %d failed calls\n", run.failures);
+    return run.failures == 0 ? 0 : 1;
 }

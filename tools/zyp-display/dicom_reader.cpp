@@ -65,6 +65,12 @@ std::string Text(DcmItem& data, const DcmTagKey& tag, unsigned long index = 0)
     while (!text.empty() && text.back() == ' ') {
         text.pop_back();
     }
+    // Text goes into messages: a broken file must not put control bytes there.
+    for (char& c : text) {
+        if (c < 0x20 || c > 0x7E) {
+            c = '?';
+        }
+    }
     return text;
 }
 

@@ -99,6 +99,8 @@ Options ParseOptions(const std::vector<std::string>& arguments)
         auto value = [&]() -> const std::string& { return OptionValue(arguments, &i); };
         if (arg == "-h" || arg == "--help") {
             options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
         } else if (arg == "-o" || arg == "--output") {
             options.output = value();
             if (options.output.empty()) {
@@ -192,7 +194,7 @@ Options ParseOptions(const std::vector<std::string>& arguments)
             TakeInput(arg, &options.input);
         }
     }
-    if (options.help) {
+    if (options.help || options.version) {
         return options;
     }
     if (lensFactorSeen && !p.lens) {
@@ -250,6 +252,7 @@ Options:
   --library PATH           load this library file instead of the one the
                            registry names for the class (InprocServer32)
   -h, --help               show this text
+  --version                show the version
 
 Exit status: 0 done, 2 bad command line, 3 bad or unsupported input,
 4 library not found or not loadable, 5 an operation refused by the library,

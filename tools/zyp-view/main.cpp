@@ -33,6 +33,10 @@ int Run(const std::vector<std::string>& arguments)
         std::cout << ViewerHelpText();
         return 0;
     }
+    if (options.version) {
+        std::cout << "zyp-view " ZYP_VERSION "\n";
+        return 0;
+    }
     ViewSession session(options);
     std::int32_t width = 0;
     std::int32_t height = 0;

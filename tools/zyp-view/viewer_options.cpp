@@ -28,6 +28,8 @@ ViewerOptions ParseViewerOptions(const std::vector<std::string>& arguments)
         auto value = [&]() -> const std::string& { return zyp_display::OptionValue(arguments, &i); };
         if (arg == "-h" || arg == "--help") {
             options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
         } else if (arg == "--library") {
             options.library = value();
         } else if (arg == "--frame") {
@@ -46,7 +48,7 @@ ViewerOptions ParseViewerOptions(const std::vector<std::string>& arguments)
             zyp_display::TakeInput(arg, &options.input);
         }
     }
-    if (!options.help && options.input.empty() && options.frame != 0) {
+    if (!options.help && !options.version && options.input.empty() && options.frame != 0) {
         Usage("--frame needs a DICOM input file");
     }
     return options;
@@ -71,6 +73,7 @@ Options:
   --report          print a line for every picture drawn: what was computed,
                     its time, and the zyp-display options that draw the same
                     image area
+  --version         show the version
   -h, --help        show this text
 
 Mouse:

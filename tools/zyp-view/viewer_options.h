@@ -9,6 +9,7 @@ namespace zyp_view {
 
 struct ViewerOptions {
     bool help = false;
+    bool version = false;
     std::string input;    // empty: the built-in phantom
     std::string library;  // empty: the registered library
     int frame = 0;        // 1-based; 0: not given
