@@ -284,8 +284,8 @@ TEST(ViewerOptions, HelpListsEveryKeyAndOption)
             EXPECT_NE(help.find(std::string("  ") + binding.label + " "), std::string::npos) << binding.label;
         }
     }
-    for (const char* option : {"--size WxH", "--frame N", "--library PATH", "--report", "--version", "left drag", "wheel",
-                               "right or middle drag"}) {
+    for (const char* option : {"--size WxH", "--frame N", "--library PATH", "--report", "--version", "left drag",
+                               "wheel", "right or middle drag"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
 }

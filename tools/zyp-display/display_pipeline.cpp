@@ -369,10 +369,10 @@ Raster DisplayPipeline::Run(const PipelineSettings& settings, PipelineReport* re
                           rectHeight};
     if (upstreamRan || !cache.zoomValid || !(cache.zoomKey == zoomKey)) {
         cache.zoomValid = false;
-        cache.zoomed = settings.bicubic
-                           ? RunZoom(component.bicubicZoom.Get(), "bicubic zoom", display, image, displayFormat, zoomKey,
-                                     factor)
-                           : RunZoom(component.zoom.Get(), "zoom", display, image, displayFormat, zoomKey, factor);
+        cache.zoomed =
+            settings.bicubic
+                ? RunZoom(component.bicubicZoom.Get(), "bicubic zoom", display, image, displayFormat, zoomKey, factor)
+                : RunZoom(component.zoom.Get(), "zoom", display, image, displayFormat, zoomKey, factor);
         cache.zoomKey = zoomKey;
         cache.zoomValid = true;
         info.stages |= kStageZoom;
@@ -452,8 +452,8 @@ Raster DisplayPipeline::Run(const PipelineSettings& settings, PipelineReport* re
         }
         const Box where = PlaceOnDisplay(zoomBox, settings, canvasWidth, canvasHeight);
         cache.canvas = Raster(canvasWidth, canvasHeight, DisplayChannels(format));
-        DrawPicture(cache.canvas, LibraryPicture{picture.bytes.data(), picture.Width(), picture.Height(), displayFormat},
-                    where.x, where.y);
+        const LibraryPicture shown{picture.bytes.data(), picture.Width(), picture.Height(), displayFormat};
+        DrawPicture(cache.canvas, shown, where.x, where.y);
         cache.lensOnCanvas = cache.lensShown ? PlaceOnDisplay(cache.lens, settings, canvasWidth, canvasHeight) : Box{};
         cache.orientKey = orientKey;
         cache.orientValid = true;

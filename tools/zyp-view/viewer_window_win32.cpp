@@ -93,7 +93,9 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
             ReleaseCapture();
         }
         input.kind = InputEvent::Kind::ButtonUp;
-        input.button = message == WM_LBUTTONUP ? Button::Left : message == WM_MBUTTONUP ? Button::Middle : Button::Right;
+        input.button = message == WM_LBUTTONUP   ? Button::Left
+                       : message == WM_MBUTTONUP ? Button::Middle
+                                                 : Button::Right;
         context->changes |= context->state->Apply(input);
         return 0;
     case WM_MOUSEMOVE:
