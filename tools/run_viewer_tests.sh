@@ -120,10 +120,12 @@ move() {
   xdotool mousemove --sync $((ox + $1)) $((oy + $2))
   pointer="$1,$2"
 }
+# One motion, so one picture: a step's last action makes the one picture
+# that its wait_report texts match, and the screenshot is never of a picture
+# on the way. (The state's tests drag through several motions.)
 drag() {  # button x0 y0 x1 y1
   move "$2" "$3"
   xdotool mousedown "$1"
-  move $(((2 * $2 + $4) / 3)) $(((2 * $3 + $5) / 3))
   move "$4" "$5"
   xdotool mouseup "$1"
 }
@@ -241,12 +243,12 @@ step=window
 drag 1 300 100 332 164
 wait_report "--window 140,450" && check_screen
 step=flip-lens
-xdotool key h key l
 move 150 260
+xdotool key h key l
 wait_report "--rotate 90 --flip h" "--lens " "--lens-factor 2" && check_screen
 step=lens-factor
-xdotool key bracketright
 move 300 220
+xdotool key bracketright
 wait_report "--lens-factor 3" && check_screen
 step=bone-bicubic
 xdotool key 3 key b
@@ -284,8 +286,8 @@ drag 1 160 120 96 120
 # mirrored left to right; the window drag starts from the automatic window.
 wait_report "--rotate 90 --flip h" "--window " && check_screen
 step=lens
-xdotool key l
 move 100 130
+xdotool key l
 wait_report "--lens " && check_screen
 step=half-turn
 xdotool key l key Home key r key r
@@ -319,8 +321,8 @@ else
   move 200 100
   xdotool click 4
   drag 1 200 100 230 80
-  xdotool key l
   move 150 150
+  xdotool key l
   wait_report "--zoom 2.34375" "--window " "--lens " && check_screen
   quit_viewer
 

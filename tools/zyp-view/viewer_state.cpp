@@ -237,8 +237,11 @@ void ViewerState::ZoomAbout(double factor, double x, double y)
     const double dx = x - canvasWidth_ / 2 - panX_;
     const double dy = y - canvasHeight_ / 2 - panY_;
     const double scale = factor / old;
-    panX_ = static_cast<std::int32_t>(std::clamp(std::lround(x - canvasWidth_ / 2 - dx * scale), -65536L, 65536L));
-    panY_ = static_cast<std::int32_t>(std::clamp(std::lround(y - canvasHeight_ / 2 - dy * scale), -65536L, 65536L));
+    const auto pan = [](double v) {
+        return static_cast<std::int32_t>(std::clamp<double>(std::round(v), -kPanLimit, kPanLimit));
+    };
+    panX_ = pan(x - canvasWidth_ / 2 - dx * scale);
+    panY_ = pan(y - canvasHeight_ / 2 - dy * scale);
     factor_ = factor;
     fitted_ = false;
 }
