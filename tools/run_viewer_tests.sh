@@ -49,6 +49,8 @@ for _ in $(seq 100); do
 done
 [[ -s "$work/display" ]] || { echo "run_viewer_tests: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
+# xdotool waits (--sync) for what it asked to happen; never for ever.
+xdo() { timeout 20 xdotool "$@"; }
 # DISPLAY is all the viewer needs; no other session's settings.
 unset WAYLAND_DISPLAY XAUTHORITY
 
@@ -106,8 +108,8 @@ start_viewer() {
   viewer_pid=$!
   step=start
   wait_report "picture 1 " || { cat "$work/view.err" >&2; return 1; }
-  window="$(xdotool search --sync --onlyvisible --name '^zyp-view' | head -n1)"
-  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  window="$(xdo search --sync --onlyvisible --name '^zyp-view' | head -n1)"
+  xdo windowfocus --sync "$window" 2>/dev/null || true
   origin="$(sed -n 's/.* at \([0-9-]*\),\([0-9-]*\) .*/\1 \2/p' <<<"$(last_report)")"
   read -r ox oy <<<"$origin"
 }
@@ -117,7 +119,7 @@ start_viewer() {
 pointer=""
 move() {
   [[ "$pointer" == "$1,$2" ]] && return 0
-  xdotool mousemove --sync $((ox + $1)) $((oy + $2))
+  xdo mousemove --sync $((ox + $1)) $((oy + $2))
   pointer="$1,$2"
 }
 # One motion, so one picture: a step's last action makes the one picture
@@ -125,14 +127,14 @@ move() {
 # on the way. (The state's tests drag through several motions.)
 drag() {  # button x0 y0 x1 y1
   move "$2" "$3"
-  xdotool mousedown "$1"
+  xdo mousedown "$1"
   move "$4" "$5"
-  xdotool mouseup "$1"
+  xdo mouseup "$1"
 }
 
 quit_viewer() {
   step=quit
-  xdotool key q
+  xdo key q
   local status=0
   timeout 10 tail --pid="$viewer_pid" -f /dev/null || fail "$name: the viewer did not quit on q"
   wait "$viewer_pid" || status=$?
@@ -229,11 +231,11 @@ start_viewer --size 480x400
 wait_report "canvas=480x400" "--zoom 0.78125 --pan 0,0" && check_screen
 step=wheel
 move 100 120
-xdotool click 4
+xdo click 4
 # The point under the cursor stays: the pan is (100 - 240, 120 - 200) x (1 - 1.25).
 wait_report "--zoom 0.9765625 --pan 35,20" && check_screen
 step=rotate
-xdotool key r
+xdo key r
 wait_report "--pan 35,20 --rotate 90" && check_screen
 step=pan
 drag 3 200 200 240 170
@@ -244,20 +246,20 @@ drag 1 300 100 332 164
 wait_report "--window 140,450" && check_screen
 step=flip-lens
 move 150 260
-xdotool key h key l
+xdo key h key l
 wait_report "--rotate 90 --flip h" "--lens " "--lens-factor 2" && check_screen
 step=lens-factor
 move 300 220
-xdotool key bracketright
+xdo key bracketright
 wait_report "--lens-factor 3" && check_screen
 step=bone-bicubic
-xdotool key 3 key b
+xdo key 3 key b
 wait_report "--bicubic 0.9765625" "--window 400,1800" && check_screen
 step=reset
-xdotool key Home
+xdo key Home
 wait_report "| --display 480x400 --zoom 0.78125 --pan 0,0" && check_screen
 step=resize
-xdotool windowsize --sync "$window" 600 $((300 + 22))
+xdo windowsize --sync "$window" 600 $((300 + 22))
 wait_report "canvas=600x300" "--zoom 0.5859375 --pan 0,0" && check_screen
 quit_viewer
 
@@ -269,39 +271,39 @@ start_viewer
 wait_report "canvas=320x240" "--zoom 1 --pan 0,0" && check_screen
 [[ "$(last_report)" != *"--window"* ]] || fail "start: the file's window is not the default"
 step=auto-turn
-xdotool key a key t
+xdo key a key t
 wait_report "--rotate 270 --auto-window" && check_screen
 step=wheel-out
 move 60 200
-xdotool click 5
+xdo click 5
 # Turned, 240 x 320 fits by 0.75; a notch down shrinks that by 1.25.
 wait_report "--zoom 0.60000000000000009 --pan -20,16" && check_screen
 step=pan-middle
 drag 2 100 100 90 125
 wait_report "--pan -30,41" && check_screen
 step=flip-vertical-window
-xdotool key v
+xdo key v
 drag 1 160 120 96 120
 # A clockwise turn mirrored top to bottom is the counter-clockwise one
 # mirrored left to right; the window drag starts from the automatic window.
 wait_report "--rotate 90 --flip h" "--window " && check_screen
 step=lens
 move 100 130
-xdotool key l
+xdo key l
 wait_report "--lens " && check_screen
 step=half-turn
-xdotool key l key Home key r key r
+xdo key l key Home key r key r
 wait_report "| --display 320x240 --zoom 1 --pan 0,0 --flip vh" && check_screen
 step=frame-2
 before="$(pictures)"
-xdotool key Next
+xdo key Next
 wait_report "frame=2 " "--flip vh --frame 2" && check_screen
 step=frame-3
-xdotool key Next
+xdo key Next
 wait_report "frame=3 " "--frame 3" && check_screen
 step=back-to-frame-2
 # There is no fourth frame: Page Down stays, Page Up goes back.
-xdotool key Next key Prior
+xdo key Next key Prior
 wait_report "frame=2 " "--frame 2" && check_screen
 [[ "$(pictures)" == "$((before + 3))" ]] || fail "$name $step: $(pictures) pictures, expected $((before + 3))"
 quit_viewer
@@ -319,10 +321,10 @@ else
   wait_report "canvas=320x240" "--zoom 1.875 --pan 0,0" && check_screen
   step=wheel-window-lens
   move 200 100
-  xdotool click 4
+  xdo click 4
   drag 1 200 100 230 80
   move 150 150
-  xdotool key l
+  xdo key l
   wait_report "--zoom 2.34375" "--window " "--lens " && check_screen
   quit_viewer
 
@@ -332,7 +334,7 @@ else
   start_viewer
   wait_report "canvas=320x240" "--zoom 2.3999999999999999" && check_screen
   step=frame-2-flip-window
-  xdotool key Next key h
+  xdo key Next key h
   drag 1 100 100 80 150
   wait_report "frame=2 " "--flip h --window " "--frame 2" && check_screen
   quit_viewer
@@ -343,7 +345,7 @@ else
   start_viewer
   wait_report "canvas=320x240" "--zoom 24 " && check_screen
   step=frame-3-turned-bicubic
-  xdotool key Next key Next key t key b
+  xdo key Next key Next key t key b
   wait_report "frame=3 " "--bicubic 24 " "--rotate 270" "--frame 3" && check_screen
   quit_viewer
 fi

@@ -41,6 +41,8 @@ for _ in $(seq 100); do
 done
 [[ -s "$results/display" ]] || { echo "run_wine_viewer_test: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$results/display")"
+# xdotool waits (--sync) for what it asked to happen; never for ever.
+xdo() { timeout 20 xdotool "$@"; }
 # A running server's desktop was started without a display and can open no
 # window: start Wine's processes again, on this one.
 "$wineserver" -k >/dev/null 2>&1 || true
@@ -72,9 +74,9 @@ status=0
 python3 "$root/tools/compare_screen_area.py" "$results/view-screen.ppm" "$at" "$results/view-linux.png" || status=1
 
 # Wine's windows take the keyboard once focused; no window manager does it here.
-window="$(xdotool search --sync --onlyvisible --name '^zyp-view' | head -n1)"
-xdotool windowfocus --sync "$window"
-xdotool key q
+window="$(xdo search --sync --onlyvisible --name '^zyp-view' | head -n1)"
+xdo windowfocus --sync "$window"
+xdo key q
 exit_status=0
 wait "$viewer_pid" || exit_status=$?
 viewer_pid=""
