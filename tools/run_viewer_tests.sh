@@ -16,12 +16,8 @@ build="${1:-$root/build}"
 jobs="$(nproc 2>/dev/null || echo 2)"
 
 bash "$root/tools/install_packages.sh"
-for tool in Xvfb xdotool import python3; do
-  command -v "$tool" >/dev/null 2>&1 || {
-    echo "run_viewer_tests: $tool is missing (Debian: xvfb, xdotool, imagemagick, python3)" >&2
-    exit 1
-  }
-done
+source "$root/tools/virtual_display.sh"
+require_display_tools run_viewer_tests
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
 fi
@@ -40,19 +36,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number nobody uses: the server picks it and tells us.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ -s "$work/display" ]] && break
-  sleep 0.1
-done
-[[ -s "$work/display" ]] || { echo "run_viewer_tests: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-# xdotool waits (--sync) for what it asked to happen; never for ever.
-xdo() { timeout 20 xdotool "$@"; }
-# DISPLAY is all the viewer needs; no other session's settings.
-unset WAYLAND_DISPLAY XAUTHORITY
+start_virtual_display "$work"
 
 failed=0
 fail() {

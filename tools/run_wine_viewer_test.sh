@@ -17,32 +17,20 @@ viewer="$3"
 linux_build="$4"
 results="$5"
 
-for tool in Xvfb xdotool import python3; do
-  command -v "$tool" >/dev/null 2>&1 || {
-    echo "run_wine_viewer_test: $tool is missing (Debian: xvfb, xdotool, imagemagick, python3)" >&2
-    exit 1
-  }
-done
+source "$root/tools/virtual_display.sh"
+require_display_tools run_wine_viewer_test
 mkdir -p "$results"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$results/display" >/dev/null 2>&1 &
-xvfb_pid=$!
+xvfb_pid=""
 viewer_pid=""
 cleanup() {
   [[ -n "$viewer_pid" ]] && kill "$viewer_pid" 2>/dev/null || true
   # Wine's processes leave the X server first; then the caller's server again.
   "$wineserver" -k >/dev/null 2>&1 || true
-  kill "$xvfb_pid" 2>/dev/null || true
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
   env -u DISPLAY "$wineserver" -p </dev/null >/dev/null 2>&1 || true
 }
 trap cleanup EXIT
-for _ in $(seq 100); do
-  [[ -s "$results/display" ]] && break
-  sleep 0.1
-done
-[[ -s "$results/display" ]] || { echo "run_wine_viewer_test: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$results/display")"
-# xdotool waits (--sync) for what it asked to happen; never for ever.
-xdo() { timeout 20 xdotool "$@"; }
+start_virtual_display "$results"
 # A running server's desktop was started without a display and can open no
 # window: start Wine's processes again, on this one.
 "$wineserver" -k >/dev/null 2>&1 || true
