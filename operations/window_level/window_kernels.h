@@ -31,6 +31,12 @@ void WordFactor(std::int64_t span, std::int32_t* mult, std::int32_t* shift);
 // min(255, d * 255 / span), d = x - low when positive, else 0.
 unsigned char ReferenceValue(std::int64_t x, const WindowMapping& window);
 
+// A call over n samples may be split into pieces k0..k1-1, each mapped as a
+// call over k1 - k0 samples from source and destination advanced to k0, with
+// the same bytes as a whole when every k0 is a multiple of the bulk unit and
+// every k1 is too or is n. In place, 16-bit pieces must run one after another
+// in increasing order: a piece's output covers source bytes of the ones before.
+
 // Maps n one-byte samples; source and destination may be the same buffer.
 void MapBytes(const unsigned char* source, unsigned char* destination, std::size_t n, const WindowMapping& window);
 void MapBytesScalar(const unsigned char* source, unsigned char* destination, std::size_t n,
@@ -73,12 +79,18 @@ namespace detail {
 // Constants of the packed one-byte mapping: d = min(sat, (x +sat add) -sat sub)
 // in unsigned 16-bit lanes, then (d * mult) >> shift saturated to a byte. sat is
 // the smallest d that reaches 255, so every product stays below 2^16.
+// Byte form, when exact (always unless a negative bound meets a sat above 255):
+// d = min(cap, (x +sat add) -sat sub) in byte lanes, then the high half of
+// (d << 8) * factor with factor = mult << (8 - shift), which is (d * mult) >> shift.
 struct BytePlan {
     std::uint16_t add = 0;
     std::uint16_t sub = 0;
     std::uint16_t sat = 0;
     std::uint16_t mult = 0;
     int shift = 0;
+    bool byteLanes = false;
+    std::uint8_t cap = 0;  // min(sat, 255)
+    std::uint16_t factor = 0;
 };
 BytePlan PlanBytes(const WindowMapping& window);
 
@@ -89,6 +101,10 @@ BytePlan PlanBytes(const WindowMapping& window);
 // (D * mult) >> shift from the high and low product halves, saturated to a byte.
 // It is exact whenever the cap is below 65535 or the biased bound is not
 // negative; otherwise the wide form is used.
+// Its product is taken as one high half of a 16-bit product: halving, the
+// high half of (D >> 1) * factor with factor = mult << (17 - shift), which no d
+// can take past 32767; otherwise that of (min(D, cap) << up) * factor with
+// factor = mult << (16 - shift - up), the cap keeping the left operand in range.
 // Wide form, in 32-bit lanes: D = max(x - low, 0) with its lowest bit cleared,
 // D * scale in single precision (scale = mult / 2^shift: exact below 2^24 and
 // far above 255 otherwise), truncated and saturated.
@@ -100,6 +116,9 @@ struct WordPlan {
     std::uint16_t cap = 0;
     std::uint16_t mult = 0;
     int shift = 0;
+    bool halving = false;
+    int up = 0;
+    std::uint16_t factor = 0;
     std::int32_t low = 0;  // windowLow clamped so that x - low cannot overflow
     float scale = 0.0f;
 };

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <random>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "operations/window_level/window_kernels.h"
@@ -105,6 +107,29 @@ std::vector<std::size_t> Lengths()
     return n;
 }
 
+TEST(WindowMapping, TheWindowsReachEveryPackedForm)
+{
+    // Byte lanes or 16-bit lanes for bytes; for words wide, or narrow by the
+    // subtraction alone (or none) or with bias and lift, each halving or capped
+    // and shifted.
+    std::set<std::string> forms;
+    for (auto [low, high] : Windows(7, false))
+        forms.insert(detail::PlanBytes(MappingFor(low, high, 8)).byteLanes ? "byte lanes" : "word lanes");
+    for (auto [low, high] : Windows(8, true))
+        for (bool signedSamples : {false, true}) {
+            const detail::WordPlan plan = detail::PlanWords(MappingFor(low, high, 16), signedSamples);
+            if (!plan.narrow) {
+                forms.insert("wide");
+                continue;
+            }
+            const bool plain = plan.bias == 0 && plan.add == 0;
+            if (plain && plan.sub == 0 && plan.halving) forms.insert("halving from zero");
+            forms.insert(std::string(plain ? "plain" : "lifted") + (plan.halving ? " halving" : " shifted"));
+        }
+    EXPECT_EQ(forms, (std::set<std::string>{"byte lanes", "word lanes", "wide", "plain halving", "plain shifted",
+                                            "lifted halving", "lifted shifted", "halving from zero"}));
+}
+
 using ByteKernel = void (*)(const unsigned char*, unsigned char*, std::size_t, const WindowMapping&);
 using WordKernel = void (*)(const unsigned char*, unsigned char*, std::size_t, bool, const WindowMapping&);
 
@@ -161,6 +186,29 @@ TEST(WindowMapping, FastWordFormsEqualThePlainOneInPlaceAndApart)
                 }
             }
         }
+    }
+}
+
+TEST(WindowMapping, PiecesStartingOnBulkUnitsGiveTheWhole)
+{
+    const std::size_t n = 1003;  // a tail in both sample widths
+    const auto source = RandomBytes(2 * n, 77);
+    for (auto [low, high] : {std::pair{0, 4095}, {-100, 300}, {20, 120}}) {
+        const WindowMapping bytes = MappingFor(low, high, 8);
+        const WindowMapping words = MappingFor(low, high, 16);
+        std::vector<unsigned char> wholeBytes(n), wholeWords(n), pieceBytes(n), pieceWords(n);
+        MapBytes(source.data(), wholeBytes.data(), n, bytes);
+        MapWords(source.data(), wholeWords.data(), n, false, words);
+        // Piece ends on multiples of 8 (and so of 4), short and long, then the rest.
+        const std::size_t ends[] = {8, 16, 48, 400, 656, 1000, n};
+        std::size_t k0 = 0;
+        for (std::size_t k1 : ends) {
+            MapBytes(source.data() + k0, pieceBytes.data() + k0, k1 - k0, bytes);
+            MapWords(source.data() + 2 * k0, pieceWords.data() + k0, k1 - k0, false, words);
+            k0 = k1;
+        }
+        EXPECT_EQ(pieceBytes, wholeBytes) << low << ".." << high;
+        EXPECT_EQ(pieceWords, wholeWords) << low << ".." << high;
     }
 }
 
