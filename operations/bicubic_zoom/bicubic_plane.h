@@ -29,17 +29,23 @@ class TgbBicubicPlaneWork {
 public:
     // False when the memory cannot be had. The geometry must have
     // producedWidth and producedHeight of at least 16 and positive factors.
-    bool Prepare(const TgbBicubicPlaneGeometry& geometry);
+    // Each of `bands` bands gets rows of sums of its own.
+    bool Prepare(const TgbBicubicPlaneGeometry& geometry, std::int32_t bands = 1);
+    // Bands the rows of sums were made for.
+    std::int32_t Bands() const { return bands; }
 
     const TgbBicubicPlaneGeometry& Geometry() const { return geometry; }
     const std::int32_t* ColumnIndex() const { return columnIndex.get(); }
     // Four weights per produced column, one group after another.
     const std::int16_t* ColumnWeights() const { return columnWeights.get(); }
 
-    // Fast-path data, valid after Prepare.
-    std::int16_t* SumRow(int slot) { return sumRows.get() + static_cast<std::size_t>(slot) * rowStride; }
+    // Fast-path data, valid after Prepare: four rows of sums per band.
+    std::int16_t* SumRow(std::int32_t band, int slot) const
+    {
+        return sumRows.get() + (4 * static_cast<std::size_t>(band) + static_cast<std::size_t>(slot)) * rowStride;
+    }
     // Sums of a row outside the image: all zero, in the biased form.
-    const std::int16_t* OutsideRow() const { return sumRows.get() + 4 * rowStride; }
+    const std::int16_t* OutsideRow() const { return sumRows.get() + 4 * static_cast<std::size_t>(bands) * rowStride; }
     // The leading run [0, interiorBegin) and trailing run [interiorEnd, producedWidth)
     // have a tap outside the image; the columns in between read only inside it.
     std::int32_t InteriorBegin() const { return interiorBegin; }
@@ -53,6 +59,7 @@ private:
     std::unique_ptr<std::int16_t[]> columnWeights;
     std::unique_ptr<std::int16_t[]> sumRows;
     std::size_t rowStride = 0;
+    std::int32_t bands = 1;
     std::int32_t interiorBegin = 0;
     std::int32_t interiorEnd = 0;
     bool sumsFitBiased = false;
@@ -60,12 +67,17 @@ private:
 
 // Each output byte from its own 4 x 4 neighbourhood, as plainly as possible: the
 // reference every fast path is measured against.
+// The Rows forms make produced rows [rowBegin, rowEnd) only.
 void ResamplePlanePlain(const TgbBicubicPlaneWork& work, const unsigned char* source, unsigned char* destination);
+void ResamplePlanePlainRows(const TgbBicubicPlaneWork& work, const unsigned char* source, unsigned char* destination,
+                            std::int32_t rowBegin, std::int32_t rowEnd);
 
 // The same bytes from horizontal sums computed once per source row and shared
 // by the produced rows that need them. level picks the row kernels; Scalar
-// falls back to the plain form.
-void ResamplePlaneFast(TgbBicubicPlaneWork& work, const unsigned char* source, unsigned char* destination,
+// falls back to the plain form. Band b works in its own rows of sums.
+void ResamplePlaneFast(const TgbBicubicPlaneWork& work, const unsigned char* source, unsigned char* destination,
                        SimdLevel level);
+void ResamplePlaneFastRows(const TgbBicubicPlaneWork& work, const unsigned char* source, unsigned char* destination,
+                           SimdLevel level, std::int32_t band, std::int32_t rowBegin, std::int32_t rowEnd);
 
 }  // namespace ZYP_image
