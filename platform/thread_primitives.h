@@ -40,7 +40,8 @@ std::int32_t ProcessorCount();
 // value of size characters or more reads as empty.
 bool ReadEnvironment(const char* name, char* value, std::int32_t size);
 
-// Makes every later StartThread fail while set; for tests of the fallback.
-void FailThreadStartsForTesting(bool fail);
+// For tests of the fallback: lets only `allowed` more StartThread calls succeed
+// (negative: no limit).
+void LimitThreadStartsForTesting(std::int32_t allowed);
 
 }  // namespace ZYP_image::threads

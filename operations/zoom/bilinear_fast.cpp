@@ -111,9 +111,11 @@ bool TgbBilinearWork::Reserve(std::int64_t rowBytes, std::int32_t bands)
 {
     const std::int64_t padded = PaddedRow(rowBytes);
     const std::int64_t blocks = padded / kBlockBytes;
+    // The bands' rows come last, so the plan's pieces stay where they are when
+    // only the number of bands changes.
     const std::int64_t sizes[] = {
-        AlignUp(padded * 4), AlignUp(padded * 4), AlignUp(padded * 2), AlignUp(padded * 2) * 2 * bands,
-        AlignUp(blocks * kMaskBytesPerBlock), AlignUp(blocks * 4), AlignUp(blocks), AlignUp(blocks * 4),
+        AlignUp(padded * 4), AlignUp(padded * 4), AlignUp(padded * 2), AlignUp(blocks * kMaskBytesPerBlock),
+        AlignUp(blocks * 4), AlignUp(blocks), AlignUp(blocks * 4), AlignUp(padded * 2) * 2 * bands,
     };
     std::int64_t total = kAlign;
     for (std::int64_t s : sizes) total += s;
@@ -136,12 +138,12 @@ bool TgbBilinearWork::Reserve(std::int64_t rowBytes, std::int32_t bands)
     offsetA = reinterpret_cast<std::int32_t*>(take(sizes[0]));
     offsetB = reinterpret_cast<std::int32_t*>(take(sizes[1]));
     scaledWeight = reinterpret_cast<std::uint16_t*>(take(sizes[2]));
+    masks = take(sizes[3]);
+    blockBase = reinterpret_cast<std::int32_t*>(take(sizes[4]));
+    blockLoads = take(sizes[5]);
+    pairRunEnd = reinterpret_cast<std::int32_t*>(take(sizes[6]));
     rowStride = AlignUp(padded * 2) / 2;
-    rows = reinterpret_cast<std::uint16_t*>(take(sizes[3]));
-    masks = take(sizes[4]);
-    blockBase = reinterpret_cast<std::int32_t*>(take(sizes[5]));
-    blockLoads = take(sizes[6]);
-    pairRunEnd = reinterpret_cast<std::int32_t*>(take(sizes[7]));
+    rows = reinterpret_cast<std::uint16_t*>(take(sizes[7]));
     return true;
 }
 

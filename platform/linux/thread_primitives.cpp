@@ -29,7 +29,7 @@ namespace {
 Mutex poolMutex = {PTHREAD_MUTEX_INITIALIZER};
 Condition poolWork = {PTHREAD_COND_INITIALIZER};
 Condition poolDone = {PTHREAD_COND_INITIALIZER};
-std::atomic<bool> failStarts{false};
+std::atomic<std::int32_t> startsAllowed{-1};
 
 void* Trampoline(void* argument)
 {
@@ -51,7 +51,10 @@ void WakeAll(Condition* condition) { pthread_cond_broadcast(&condition->native);
 
 Thread* StartThread(void (*entry)(void*), void* context)
 {
-    if (failStarts.load(std::memory_order_relaxed)) return nullptr;
+    // Only the caller holding the pool starts threads, so this test need not be atomic with the decrement.
+    const std::int32_t allowed = startsAllowed.load(std::memory_order_relaxed);
+    if (allowed == 0) return nullptr;
+    if (allowed > 0) startsAllowed.store(allowed - 1, std::memory_order_relaxed);
     Thread* thread = new (std::nothrow) Thread{};
     if (thread == nullptr) return nullptr;
     thread->entry = entry;
@@ -93,6 +96,6 @@ bool ReadEnvironment(const char* name, char* value, std::int32_t size)
     return true;
 }
 
-void FailThreadStartsForTesting(bool fail) { failStarts.store(fail, std::memory_order_relaxed); }
+void LimitThreadStartsForTesting(std::int32_t allowed) { startsAllowed.store(allowed, std::memory_order_relaxed); }
 
 }  // namespace ZYP_image::threads
