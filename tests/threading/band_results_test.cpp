@@ -5,6 +5,7 @@
 #include "operations/flip/flip_horizontal.h"
 #include "operations/flip/flip_vertical.h"
 #include "operations/magnifier/magnifier.h"
+#include "operations/rotate/rotate.h"
 #include "operations/window_level/window_level.h"
 #include "operations/zoom/zoom.h"
 #include "thread_count_fixture.h"
@@ -50,6 +51,26 @@ protected:
                 const std::int32_t written = c % 2 == 0 ? zoom.Zoom(source.data(), out.data(), later)
                                                         : zoom.ZoomXY(source.data(), out.data(), fx, fy);
                 return WithResult(written, out);
+            });
+        }
+    }
+
+    // Widths on both sides of the band unit of the turns.
+    template <class Rotate>
+    void RotateCases(std::int32_t format, const char* name)
+    {
+        const double kAngles[] = {90.0, 270.0, 180.0};
+        for (int c = 0; c < kCases; ++c) {
+            const std::int32_t h = Uniform(16, 90), w = Uniform(16, 200);
+            const std::vector<unsigned char> source = RandomBytes(static_cast<std::size_t>(h) * w * kPixelBytes[format]);
+            const double angle = kAngles[c % 3];
+            Rotate rotate;
+            rotate.Initialize(-3, 5, w - 3, h + 5, h, w);
+            const std::int32_t size = rotate.GetBufferSize(angle);
+            ASSERT_GT(size, 0);
+            ExpectSameAtEveryThreadCount(std::string(name) + " case " + std::to_string(c), [&] {
+                std::vector<unsigned char> out(static_cast<std::size_t>(size));
+                return WithResult(rotate.Rotate(source.data(), out.data(), angle), out);
             });
         }
     }
@@ -143,6 +164,14 @@ TEST_F(BandResults, BicubicZoom)
     ZoomCases<TgbBicubicZoom<1>>(1, "bicubic 16bit", false);
     ZoomCases<TgbBicubicZoom<2>>(2, "bicubic 24bit", false);
     ZoomCases<TgbBicubicZoom<3>>(3, "bicubic 8bitThreeChannels", false);
+}
+
+TEST_F(BandResults, Rotate)
+{
+    RotateCases<TgbRotate<0>>(0, "rotate 8bit");
+    RotateCases<TgbRotate<1>>(1, "rotate 16bit");
+    RotateCases<TgbRotate<2>>(2, "rotate 24bit");
+    RotateCases<TgbRotate<3>>(3, "rotate 8bitThreeChannels");
 }
 
 TEST_F(BandResults, Flips)
