@@ -24,6 +24,7 @@ void Unlock(Mutex* mutex);
 // Releases the mutex while waiting; spurious wake-ups are possible.
 void Wait(Condition* condition, Mutex* mutex);
 void WakeAll(Condition* condition);
+void WakeOne(Condition* condition);
 
 // A new thread running entry(context), or null when the system refuses one
 // (or a test asked for refusals).

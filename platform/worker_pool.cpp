@@ -165,7 +165,9 @@ void RunBands(std::int32_t bands, TgbBandFunction band, void* context)
     job.helpers = threadsWanted - 1;
     current = &job;
     ++generation;
-    threads::WakeAll(threads::PoolWorkCondition());
+    // Only as many as may help: waking idle workers of an earlier, wider call
+    // would make them all queue for the mutex.
+    for (std::int32_t k = 0; k < job.helpers; ++k) threads::WakeOne(threads::PoolWorkCondition());
     threads::Unlock(mutex);
 
     const std::int32_t done = Drain(&job);

@@ -18,8 +18,15 @@ constexpr std::int32_t kMaxThreads = 64;
 // Without ZYP_THREADS: the processors, but no more than this many. Beyond it
 // the memory-bound kernels gain next to nothing and the host's other work loses.
 constexpr std::int32_t kDefaultThreadCap = 8;
-// Output bytes below which a call is not split, and the least work of a band.
-constexpr std::int64_t kSplitThresholdBytes = 256 * 1024;
+// The least work of a band, in output bytes of a kernel that computes each
+// byte (zoom, bicubic zoom, turns, 16-bit window level); below two of them a
+// call stays on the calling thread. Measured: smaller bands lose more to waking
+// the workers and to moving cached data between cores than they gain.
+constexpr std::int64_t kSplitThresholdBytes = 1024 * 1024;
+// Kernels that only move or look up bytes (flips, 8-bit window level) count
+// their output as this fraction of such work: they are bound by memory, and a
+// second core only pays on much larger images.
+constexpr std::int64_t kMemoryMoveShare = 8;
 
 // ZYP_THREADS's value as a thread count: a decimal number from 1 on, at most
 // kMaxThreads; 0 for an empty, unset or unreadable value.
@@ -29,7 +36,7 @@ std::int32_t ParseThreadSetting(const char* text);
 // when valid, else the processors up to kDefaultThreadCap.
 std::int32_t ThreadLimit();
 
-// Bands for a call producing outputBytes bytes in `rows` rows (or other units
+// Bands for a call producing outputBytes bytes (of work) in `rows` rows (or other units
 // that bands divide): 1 below the threshold, else one per allowed thread, each
 // with at least a threshold's worth of work and at least one unit.
 std::int32_t BandsFor(std::int64_t outputBytes, std::int64_t rows);

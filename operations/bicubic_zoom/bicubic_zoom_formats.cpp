@@ -17,7 +17,7 @@ constexpr std::int64_t kPixelGroup = 16;
 void SplitInBands(const unsigned char* source, unsigned char* planes, std::size_t count)
 {
     const std::int64_t n = static_cast<std::int64_t>(count);
-    const std::int32_t bands = BandsFor(3 * n, n / kPixelGroup);
+    const std::int32_t bands = BandsFor(3 * n / kMemoryMoveShare, n / kPixelGroup);
     auto band = [&](std::int32_t b) {
         const TgbBandSpan part = BandSpan(n, b, bands, kPixelGroup);
         interleave3::Split(source + 3 * part.begin, planes + part.begin, static_cast<std::size_t>(part.end - part.begin),
@@ -29,7 +29,7 @@ void SplitInBands(const unsigned char* source, unsigned char* planes, std::size_
 void MergeInBands(const unsigned char* planes, unsigned char* destination, std::size_t count)
 {
     const std::int64_t n = static_cast<std::int64_t>(count);
-    const std::int32_t bands = BandsFor(3 * n, n / kPixelGroup);
+    const std::int32_t bands = BandsFor(3 * n / kMemoryMoveShare, n / kPixelGroup);
     auto band = [&](std::int32_t b) {
         const TgbBandSpan part = BandSpan(n, b, bands, kPixelGroup);
         interleave3::Merge(planes + part.begin, destination + 3 * part.begin,
@@ -41,7 +41,7 @@ void MergeInBands(const unsigned char* planes, unsigned char* destination, std::
 void CopyInBands(const unsigned char* from, unsigned char* to, std::size_t bytes)
 {
     const std::int64_t n = static_cast<std::int64_t>(bytes);
-    const std::int32_t bands = BandsFor(n, n / 64);
+    const std::int32_t bands = BandsFor(n / kMemoryMoveShare, n / 64);
     auto band = [&](std::int32_t b) {
         const TgbBandSpan part = BandSpan(n, b, bands, 64);
         std::memcpy(to + part.begin, from + part.begin, static_cast<std::size_t>(part.end - part.begin));

@@ -21,7 +21,7 @@ void TgbImageFlipVerticalBasis::ExchangeRows(unsigned char* base, std::int64_t r
     // A band exchanges its pairs of rows, which no other band touches.
     const std::size_t n = static_cast<std::size_t>(rowBytes);
     const std::int64_t pairs = rows / 2;
-    const std::int32_t bands = BandsFor(rows * rowBytes, pairs);
+    const std::int32_t bands = BandsFor(rows * rowBytes / kMemoryMoveShare, pairs);
     auto band = [&](std::int32_t b) {
         const TgbBandSpan span = BandSpan(pairs, b, bands);
         for (std::int64_t i = span.begin; i < span.end; ++i)

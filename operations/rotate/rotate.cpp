@@ -110,7 +110,7 @@ void TgbRotateBasis::TurnPlane(const unsigned char* source, unsigned char* desti
         std::memmove(destination, source, static_cast<std::size_t>(rowBytes * h));
         return;
     case Turn::Half: {
-        const std::int32_t bands = BandsFor(rowBytes * h, h);
+        const std::int32_t bands = BandsFor(rowBytes * h / kMemoryMoveShare, h);
         auto band = [&](std::int32_t b) {
             const TgbBandSpan rows = BandSpan(h, b, bands);
             for (std::ptrdiff_t r = rows.begin; r < rows.end; ++r) {

@@ -30,14 +30,16 @@ std::int32_t SampleBands(const unsigned char* source, const unsigned char* desti
     const std::size_t count = static_cast<std::size_t>(n);
     const bool sameStart = source == destination && sampleBytes == 1;
     if (!sameStart && Overlap(source, count * static_cast<std::size_t>(sampleBytes), destination, count)) return 1;
-    return BandsFor(n * sampleBytes, n / kSampleUnit);
+    // Bytes through a window are a lookup; 16-bit samples are computed.
+    const std::int64_t work = sampleBytes == 1 ? n / kMemoryMoveShare : n;
+    return BandsFor(work, n / kSampleUnit);
 }
 
 // The smallest and largest sample, each band scanning its part.
 template <typename Scan>
 void RangeInBands(std::int64_t n, std::int32_t sampleBytes, Scan scan, std::int32_t* minimum, std::int32_t* maximum)
 {
-    const std::int32_t bands = BandsFor(n * sampleBytes, n / kSampleUnit);
+    const std::int32_t bands = BandsFor(n * sampleBytes / kMemoryMoveShare, n / kSampleUnit);
     std::int32_t lows[kMaxThreads];
     std::int32_t highs[kMaxThreads];
     auto band = [&](std::int32_t b) {

@@ -48,6 +48,7 @@ void Lock(Mutex* mutex) { pthread_mutex_lock(&mutex->native); }
 void Unlock(Mutex* mutex) { pthread_mutex_unlock(&mutex->native); }
 void Wait(Condition* condition, Mutex* mutex) { pthread_cond_wait(&condition->native, &mutex->native); }
 void WakeAll(Condition* condition) { pthread_cond_broadcast(&condition->native); }
+void WakeOne(Condition* condition) { pthread_cond_signal(&condition->native); }
 
 Thread* StartThread(void (*entry)(void*), void* context)
 {

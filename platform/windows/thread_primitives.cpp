@@ -44,6 +44,7 @@ void Lock(Mutex* mutex) { AcquireSRWLockExclusive(&mutex->native); }
 void Unlock(Mutex* mutex) { ReleaseSRWLockExclusive(&mutex->native); }
 void Wait(Condition* condition, Mutex* mutex) { SleepConditionVariableSRW(&condition->native, &mutex->native, INFINITE, 0); }
 void WakeAll(Condition* condition) { WakeAllConditionVariable(&condition->native); }
+void WakeOne(Condition* condition) { WakeConditionVariable(&condition->native); }
 
 Thread* StartThread(void (*entry)(void*), void* context)
 {
