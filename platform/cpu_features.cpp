@@ -87,4 +87,9 @@ void LimitSimdLevelForTesting(SimdLevel ceiling)
     simdCeiling.store(static_cast<int>(ceiling), std::memory_order_relaxed);
 }
 
+void RereadSimdSettingForTesting()
+{
+    settingCeiling.store(-1, std::memory_order_relaxed);
+}
+
 }  // namespace ZYP_image

@@ -18,5 +18,7 @@ SimdLevel ActiveSimdLevel();
 
 // Lets tests run every dispatch branch on one machine; never raises above the detected level.
 void LimitSimdLevelForTesting(SimdLevel ceiling);
+// Makes the next ActiveSimdLevel read ZYP_SIMD again.
+void RereadSimdSettingForTesting();
 
 }  // namespace ZYP_image

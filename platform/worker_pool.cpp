@@ -217,4 +217,9 @@ void SetSplitThresholdForTesting(std::int64_t bytes)
     testThreshold.store(bytes, std::memory_order_relaxed);
 }
 
+void RereadThreadSettingForTesting()
+{
+    setting.store(-1, std::memory_order_relaxed);
+}
+
 }  // namespace ZYP_image

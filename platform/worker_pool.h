@@ -71,5 +71,7 @@ std::int32_t RunningWorkers();
 // threshold that replaces kSplitThresholdBytes (0 restores it).
 void LimitThreadsForTesting(std::int32_t threads);
 void SetSplitThresholdForTesting(std::int64_t bytes);
+// Makes the next ThreadLimit read ZYP_THREADS again.
+void RereadThreadSettingForTesting();
 
 }  // namespace ZYP_image

@@ -3,6 +3,7 @@
 // work when threads cannot be had, and hosts on several threads each getting
 // what a lone caller gets.
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -195,6 +196,76 @@ TEST(ThreadSettings, ReadsOfTheEnvironmentValues)
             EXPECT_EQ(level, c.level) << '"' << c.text << '"';
         }
     }
+}
+
+// Sets or removes one environment variable for the scope, and has the setting
+// read again on entry and on exit.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : name(name)
+    {
+        Set(value);
+    }
+    ~ScopedEnvironment() { Set(nullptr); }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    void Set(const char* value)
+    {
+#if defined(_WIN32)
+        // An empty value removes the variable; the library reads the process environment.
+        SetEnvironmentVariableA(name, value);
+#else
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+#endif
+        RereadThreadSettingForTesting();
+        RereadSimdSettingForTesting();
+    }
+    const char* name;
+};
+
+TEST(ThreadSettings, EnvironmentSetsTheThreadsAndCapsTheLevel)
+{
+    const std::int32_t processors = threads::ProcessorCount();
+    const std::int32_t byDefault = processors < kDefaultThreadCap ? processors : kDefaultThreadCap;
+    {
+        ScopedEnvironment unset("ZYP_THREADS", nullptr);
+        EXPECT_EQ(ThreadLimit(), byDefault);
+    }
+    const struct {
+        const char* value;
+        std::int32_t threads;
+    } kThreads[] = {{"1", 1}, {"3", 3}, {"200", kMaxThreads}, {"0", byDefault}, {"many", byDefault}};
+    for (const auto& c : kThreads) {
+        ScopedEnvironment set("ZYP_THREADS", c.value);
+        EXPECT_EQ(ThreadLimit(), c.threads) << c.value;
+        // A test's limit still goes first.
+        LimitThreadsForTesting(2);
+        EXPECT_EQ(ThreadLimit(), 2);
+        LimitThreadsForTesting(0);
+    }
+
+    const SimdLevel detected = DetectedSimdLevel();
+    auto capped = [detected](SimdLevel level) { return detected < level ? detected : level; };
+    const struct {
+        const char* value;
+        SimdLevel level;
+    } kLevels[] = {{"scalar", SimdLevel::Scalar}, {"sse2", SimdLevel::Sse2}, {"avx2", SimdLevel::Avx2},
+                   {"fastest", SimdLevel::Avx2}};
+    for (const auto& c : kLevels) {
+        ScopedEnvironment set("ZYP_SIMD", c.value);
+        EXPECT_EQ(ActiveSimdLevel(), capped(c.level)) << c.value;
+        // With a test's ceiling the lower of the two holds.
+        ScopedSimdLevel sse2(SimdLevel::Sse2);
+        EXPECT_EQ(ActiveSimdLevel(), capped(c.level < SimdLevel::Sse2 ? c.level : SimdLevel::Sse2)) << c.value;
+    }
+    ScopedEnvironment unset("ZYP_SIMD", nullptr);
+    EXPECT_EQ(ActiveSimdLevel(), detected);
 }
 
 TEST(ThreadSettings, BandsCoverTheRangeOnceAtUnitBoundaries)
