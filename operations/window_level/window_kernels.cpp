@@ -128,7 +128,10 @@ BytePlan PlanBytes(const WindowMapping& window)
 {
     BytePlan plan;
     plan.shift = window.shift;
-    if (window.mult <= 0) return plan;  // every sample maps to 0
+    if (window.mult <= 0) {  // every sample maps to 0
+        plan.byteLanes = true;
+        return plan;
+    }
     plan.mult = static_cast<std::uint16_t>(window.mult);
     const std::int64_t top = std::int64_t{255} << window.shift;
     const std::int64_t sat = (top + window.mult - 1) / window.mult;
@@ -139,6 +142,10 @@ BytePlan PlanBytes(const WindowMapping& window)
         const std::int64_t lift = -window.low;
         plan.add = static_cast<std::uint16_t>(lift < sat ? lift : sat);
     }
+    // A lift may carry d past 255 without reaching sat, which byte lanes cannot hold.
+    plan.byteLanes = window.low >= 0 || sat <= 255;
+    plan.cap = static_cast<std::uint8_t>(sat < 255 ? sat : 255);
+    plan.factor = static_cast<std::uint16_t>(window.mult << (8 - window.shift));
     return plan;
 }
 
@@ -175,6 +182,18 @@ WordPlan PlanWords(const WindowMapping& window, bool signedSamples)
         const std::int64_t lift = -biasedLow;
         plan.add = static_cast<std::uint16_t>(lift < cap ? lift : cap);
         plan.narrow = true;
+    }
+    // The factor scaled as far as 16 bits allow; the shift left over moves to D.
+    const std::int64_t mult = window.mult;
+    if (window.shift >= 1 && (mult << (17 - window.shift)) <= 0xFFFF) {
+        plan.halving = true;
+        plan.factor = static_cast<std::uint16_t>(mult << (17 - window.shift));
+    } else {
+        int scale = 0;
+        while ((mult << (scale + 1)) <= 0xFFFF && scale < 16 - window.shift) ++scale;
+        plan.up = 16 - window.shift - scale;
+        plan.factor = static_cast<std::uint16_t>(mult << scale);
+        if ((cap << plan.up) > 0xFFFF) plan.narrow = false;
     }
     return plan;
 }

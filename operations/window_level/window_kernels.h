@@ -73,12 +73,18 @@ namespace detail {
 // Constants of the packed one-byte mapping: d = min(sat, (x +sat add) -sat sub)
 // in unsigned 16-bit lanes, then (d * mult) >> shift saturated to a byte. sat is
 // the smallest d that reaches 255, so every product stays below 2^16.
+// Byte form, when exact (always unless a negative bound meets a sat above 255):
+// d = min(cap, (x +sat add) -sat sub) in byte lanes, then the high half of
+// (d << 8) * factor with factor = mult << (8 - shift), which is (d * mult) >> shift.
 struct BytePlan {
     std::uint16_t add = 0;
     std::uint16_t sub = 0;
     std::uint16_t sat = 0;
     std::uint16_t mult = 0;
     int shift = 0;
+    bool byteLanes = false;
+    std::uint8_t cap = 0;  // min(sat, 255)
+    std::uint16_t factor = 0;
 };
 BytePlan PlanBytes(const WindowMapping& window);
 
@@ -89,6 +95,10 @@ BytePlan PlanBytes(const WindowMapping& window);
 // (D * mult) >> shift from the high and low product halves, saturated to a byte.
 // It is exact whenever the cap is below 65535 or the biased bound is not
 // negative; otherwise the wide form is used.
+// Its product is taken as one high half of a 16-bit product: halving, the
+// high half of (D >> 1) * factor with factor = mult << (17 - shift), which no d
+// can take past 32767; otherwise that of (min(D, cap) << up) * factor with
+// factor = mult << (16 - shift - up), the cap keeping the left operand in range.
 // Wide form, in 32-bit lanes: D = max(x - low, 0) with its lowest bit cleared,
 // D * scale in single precision (scale = mult / 2^shift: exact below 2^24 and
 // far above 255 otherwise), truncated and saturated.
@@ -100,6 +110,9 @@ struct WordPlan {
     std::uint16_t cap = 0;
     std::uint16_t mult = 0;
     int shift = 0;
+    bool halving = false;
+    int up = 0;
+    std::uint16_t factor = 0;
     std::int32_t low = 0;  // windowLow clamped so that x - low cannot overflow
     float scale = 0.0f;
 };

@@ -14,6 +14,35 @@ __m256i Load(const unsigned char* p) { return _mm256_loadu_si256(reinterpret_cas
 // Bytes 0..31 back in order after an in-lane pack of two halves.
 __m256i InOrder(__m256i packed) { return _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)); }
 
+// WordPlan's narrow form, 32 samples a step; returns where it stopped. Plain: no
+// bias and no lift, so d is one saturating subtraction.
+template <bool Plain, bool Halving>
+std::size_t MapNarrowWords(const detail::WordPlan& plan, const unsigned char* source, unsigned char* destination,
+                           std::size_t bulkEnd)
+{
+    const __m256i bias = _mm256_set1_epi16(static_cast<short>(plan.bias));
+    const __m256i add = _mm256_set1_epi16(static_cast<short>(plan.add));
+    const __m256i sub = _mm256_set1_epi16(static_cast<short>(plan.sub));
+    const __m256i cap = _mm256_set1_epi16(static_cast<short>(plan.cap));
+    const __m256i factor = _mm256_set1_epi16(static_cast<short>(plan.factor));
+    const __m256i even = _mm256_set1_epi16(static_cast<short>(0xFFFE));
+    const __m128i up = _mm_cvtsi32_si128(plan.up);
+    const auto map = [&](__m256i v) {
+        const __m256i d = Plain ? _mm256_subs_epu16(v, sub)
+                                : _mm256_subs_epu16(_mm256_adds_epu16(_mm256_xor_si256(v, bias), add), sub);
+        if (Halving) return _mm256_mulhi_epu16(_mm256_srli_epi16(d, 1), factor);
+        const __m256i capped = _mm256_min_epu16(_mm256_and_si256(d, even), cap);
+        return _mm256_mulhi_epu16(_mm256_sll_epi16(capped, up), factor);
+    };
+    std::size_t k = 0;
+    for (; k + 32 <= bulkEnd; k += 32) {
+        const __m256i a = map(Load(source + 2 * k));
+        const __m256i b = map(Load(source + 2 * k + 32));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + k), InOrder(_mm256_packus_epi16(a, b)));
+    }
+    return k;
+}
+
 }  // namespace
 
 void MapBytesAvx2(const unsigned char* source, unsigned char* destination, std::size_t n,
@@ -21,22 +50,38 @@ void MapBytesAvx2(const unsigned char* source, unsigned char* destination, std::
 {
     const std::size_t bulkEnd = n - n % kByteBulkUnit;
     const detail::BytePlan plan = detail::PlanBytes(window);
-    const __m256i add = _mm256_set1_epi16(static_cast<short>(plan.add));
-    const __m256i sub = _mm256_set1_epi16(static_cast<short>(plan.sub));
-    const __m256i sat = _mm256_set1_epi16(static_cast<short>(plan.sat));
-    const __m256i mult = _mm256_set1_epi16(static_cast<short>(plan.mult));
-    const __m128i shift = _mm_cvtsi32_si128(plan.shift);
-    const auto map = [&](__m256i x) {
-        __m256i d = _mm256_subs_epu16(_mm256_adds_epu16(x, add), sub);
-        d = _mm256_sub_epi16(d, _mm256_subs_epu16(d, sat));
-        return _mm256_srl_epi16(_mm256_mullo_epi16(d, mult), shift);
-    };
     std::size_t k = 0;
-    for (; k + 32 <= bulkEnd; k += 32) {
-        const __m256i v = Load(source + k);
-        const __m256i lo = map(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(v)));
-        const __m256i hi = map(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + k), InOrder(_mm256_packus_epi16(lo, hi)));
+    if (plan.byteLanes) {
+        const __m256i add = _mm256_set1_epi8(static_cast<char>(plan.add));
+        const __m256i sub = _mm256_set1_epi8(static_cast<char>(plan.sub));
+        const __m256i cap = _mm256_set1_epi8(static_cast<char>(plan.cap));
+        const __m256i factor = _mm256_set1_epi16(static_cast<short>(plan.factor));
+        const __m256i zero = _mm256_setzero_si256();
+        for (; k + 32 <= bulkEnd; k += 32) {
+            const __m256i d = _mm256_min_epu8(_mm256_subs_epu8(_mm256_adds_epu8(Load(source + k), add), sub), cap);
+            // Interleaved above a zero byte, each d becomes d << 8 in its word; the
+            // in-lane unpacks and pack undo each other's order.
+            const __m256i lo = _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, d), factor);
+            const __m256i hi = _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, d), factor);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + k), _mm256_packus_epi16(lo, hi));
+        }
+    } else {
+        const __m256i add = _mm256_set1_epi16(static_cast<short>(plan.add));
+        const __m256i sub = _mm256_set1_epi16(static_cast<short>(plan.sub));
+        const __m256i sat = _mm256_set1_epi16(static_cast<short>(plan.sat));
+        const __m256i mult = _mm256_set1_epi16(static_cast<short>(plan.mult));
+        const __m128i shift = _mm_cvtsi32_si128(plan.shift);
+        const auto map = [&](__m256i x) {
+            __m256i d = _mm256_subs_epu16(_mm256_adds_epu16(x, add), sub);
+            d = _mm256_sub_epi16(d, _mm256_subs_epu16(d, sat));
+            return _mm256_srl_epi16(_mm256_mullo_epi16(d, mult), shift);
+        };
+        for (; k + 32 <= bulkEnd; k += 32) {
+            const __m256i v = Load(source + k);
+            const __m256i lo = map(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(v)));
+            const __m256i hi = map(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + k), InOrder(_mm256_packus_epi16(lo, hi)));
+        }
     }
     // k is a multiple of the bulk unit, so the rest splits into bulk and tail as the whole does.
     MapBytesSse2(source + k, destination + k, n - k, window);
@@ -51,26 +96,15 @@ void MapWordsAvx2(const unsigned char* source, unsigned char* destination, std::
     // Each block is loaded whole before its (shorter) output is stored, so the
     // destination may be the source buffer itself.
     if (plan.narrow) {
-        const __m256i bias = _mm256_set1_epi16(static_cast<short>(plan.bias));
-        const __m256i add = _mm256_set1_epi16(static_cast<short>(plan.add));
-        const __m256i sub = _mm256_set1_epi16(static_cast<short>(plan.sub));
-        const __m256i cap = _mm256_set1_epi16(static_cast<short>(plan.cap));
-        const __m256i mult = _mm256_set1_epi16(static_cast<short>(plan.mult));
-        const __m256i even = _mm256_set1_epi16(static_cast<short>(0xFFFE));
-        const __m128i shift = _mm_cvtsi32_si128(plan.shift);
-        const __m128i back = _mm_cvtsi32_si128(16 - plan.shift);
-        const auto map = [&](__m256i v) {
-            __m256i d = _mm256_subs_epu16(_mm256_adds_epu16(_mm256_xor_si256(v, bias), add), sub);
-            d = _mm256_min_epu16(_mm256_and_si256(d, even), cap);
-            const __m256i lo = _mm256_mullo_epi16(d, mult);
-            const __m256i hi = _mm256_mulhi_epu16(d, mult);
-            return _mm256_or_si256(_mm256_srl_epi16(lo, shift), _mm256_sll_epi16(hi, back));
-        };
-        for (; k + 32 <= bulkEnd; k += 32) {
-            const __m256i a = map(Load(source + 2 * k));
-            const __m256i b = map(Load(source + 2 * k + 32));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + k), InOrder(_mm256_packus_epi16(a, b)));
-        }
+        const bool plain = plan.bias == 0 && plan.add == 0;
+        if (plain && plan.halving)
+            k = MapNarrowWords<true, true>(plan, source, destination, bulkEnd);
+        else if (plain)
+            k = MapNarrowWords<true, false>(plan, source, destination, bulkEnd);
+        else if (plan.halving)
+            k = MapNarrowWords<false, true>(plan, source, destination, bulkEnd);
+        else
+            k = MapNarrowWords<false, false>(plan, source, destination, bulkEnd);
     } else {
         const __m256i low = _mm256_set1_epi32(plan.low);
         const __m256 scale = _mm256_set1_ps(plan.scale);

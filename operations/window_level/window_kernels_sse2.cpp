@@ -56,32 +56,80 @@ struct WordLanes {
     __m128 scale, ceiling;
 };
 
+// Sixteen samples at once in byte lanes (BytePlan's byte form).
+struct ByteFormLanes {
+    explicit ByteFormLanes(const detail::BytePlan& plan)
+        : add(_mm_set1_epi8(static_cast<char>(plan.add))),
+          sub(_mm_set1_epi8(static_cast<char>(plan.sub))),
+          cap(_mm_set1_epi8(static_cast<char>(plan.cap))),
+          factor(_mm_set1_epi16(static_cast<short>(plan.factor)))
+    {
+    }
+
+    __m128i Map(__m128i x) const
+    {
+        const __m128i d = _mm_min_epu8(_mm_subs_epu8(_mm_adds_epu8(x, add), sub), cap);
+        const __m128i zero = _mm_setzero_si128();
+        // Interleaved above a zero byte, each d becomes d << 8 in its word.
+        const __m128i lo = _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, d), factor);
+        const __m128i hi = _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, d), factor);
+        return _mm_packus_epi16(lo, hi);
+    }
+
+    __m128i add, sub, cap, factor;
+};
+
+// Eight samples in 16-bit lanes (WordPlan's narrow form). Plain: no bias and no
+// lift, so d is one saturating subtraction.
+template <bool Plain, bool Halving>
 struct NarrowWordLanes {
     explicit NarrowWordLanes(const detail::WordPlan& plan)
         : bias(_mm_set1_epi16(static_cast<short>(plan.bias))),
           add(_mm_set1_epi16(static_cast<short>(plan.add))),
           sub(_mm_set1_epi16(static_cast<short>(plan.sub))),
           cap(_mm_set1_epi16(static_cast<short>(plan.cap))),
-          mult(_mm_set1_epi16(static_cast<short>(plan.mult))),
-          even(_mm_set1_epi16(static_cast<short>(0xFFFE))),
-          shift(_mm_cvtsi32_si128(plan.shift)),
-          back(_mm_cvtsi32_si128(16 - plan.shift))
+          factor(_mm_set1_epi16(static_cast<short>(plan.factor))),
+          up(_mm_cvtsi32_si128(plan.up))
     {
     }
 
-    // Eight samples in 16-bit lanes; the result fits a byte after saturation.
+    // The result fits a byte after signed saturation.
     __m128i Map(__m128i v) const
     {
-        __m128i d = _mm_subs_epu16(_mm_adds_epu16(_mm_xor_si128(v, bias), add), sub);
-        d = _mm_and_si128(d, even);
+        __m128i d = Plain ? _mm_subs_epu16(v, sub) : _mm_subs_epu16(_mm_adds_epu16(_mm_xor_si128(v, bias), add), sub);
+        if (Halving) return _mm_mulhi_epu16(_mm_srli_epi16(d, 1), factor);
+        d = _mm_and_si128(d, _mm_set1_epi16(static_cast<short>(0xFFFE)));
         d = _mm_sub_epi16(d, _mm_subs_epu16(d, cap));  // min(d, cap)
-        const __m128i lo = _mm_mullo_epi16(d, mult);
-        const __m128i hi = _mm_mulhi_epu16(d, mult);
-        return _mm_or_si128(_mm_srl_epi16(lo, shift), _mm_sll_epi16(hi, back));
+        return _mm_mulhi_epu16(_mm_sll_epi16(d, up), factor);
     }
 
-    __m128i bias, add, sub, cap, mult, even, shift, back;
+    __m128i bias, add, sub, cap, factor, up;
 };
+
+// The bulk from k up to bulkEnd (a multiple of 4 apart) in blocks of 16, 8 and 4.
+template <typename Lanes>
+std::size_t MapNarrowWords(const detail::WordPlan& plan, const unsigned char* source, unsigned char* destination,
+                           std::size_t k, std::size_t bulkEnd)
+{
+    const Lanes lanes(plan);
+    for (; k + 16 <= bulkEnd; k += 16) {
+        const __m128i a = lanes.Map(Load(source + 2 * k));
+        const __m128i b = lanes.Map(Load(source + 2 * k + 16));
+        Store(destination + k, _mm_packus_epi16(a, b));
+    }
+    if (k + 8 <= bulkEnd) {
+        const __m128i a = lanes.Map(Load(source + 2 * k));
+        Store8(destination + k, _mm_packus_epi16(a, a));
+        k += 8;
+    }
+    if (k + 4 <= bulkEnd) {
+        const __m128i a = lanes.Map(Load8(source + 2 * k));
+        const std::int32_t four = _mm_cvtsi128_si32(_mm_packus_epi16(a, a));
+        std::memcpy(destination + k, &four, 4);
+        k += 4;
+    }
+    return k;
+}
 
 __m128i WidenLow(__m128i v, bool signedSamples)
 {
@@ -99,19 +147,29 @@ void MapBytesSse2(const unsigned char* source, unsigned char* destination, std::
                   const WindowMapping& window)
 {
     const std::size_t bulkEnd = n - n % kByteBulkUnit;
-    const ByteLanes lanes(detail::PlanBytes(window));
+    const detail::BytePlan plan = detail::PlanBytes(window);
     const __m128i zero = _mm_setzero_si128();
     std::size_t k = 0;
-    for (; k + 16 <= bulkEnd; k += 16) {
-        const __m128i v = Load(source + k);
-        const __m128i lo = lanes.Map(_mm_unpacklo_epi8(v, zero));
-        const __m128i hi = lanes.Map(_mm_unpackhi_epi8(v, zero));
-        Store(destination + k, _mm_packus_epi16(lo, hi));
-    }
-    if (k + 8 <= bulkEnd) {
-        const __m128i lo = lanes.Map(_mm_unpacklo_epi8(Load8(source + k), zero));
-        Store8(destination + k, _mm_packus_epi16(lo, lo));
-        k += 8;
+    if (plan.byteLanes) {
+        const ByteFormLanes lanes(plan);
+        for (; k + 16 <= bulkEnd; k += 16) Store(destination + k, lanes.Map(Load(source + k)));
+        if (k + 8 <= bulkEnd) {
+            Store8(destination + k, lanes.Map(Load8(source + k)));
+            k += 8;
+        }
+    } else {
+        const ByteLanes lanes(plan);
+        for (; k + 16 <= bulkEnd; k += 16) {
+            const __m128i v = Load(source + k);
+            const __m128i lo = lanes.Map(_mm_unpacklo_epi8(v, zero));
+            const __m128i hi = lanes.Map(_mm_unpackhi_epi8(v, zero));
+            Store(destination + k, _mm_packus_epi16(lo, hi));
+        }
+        if (k + 8 <= bulkEnd) {
+            const __m128i lo = lanes.Map(_mm_unpacklo_epi8(Load8(source + k), zero));
+            Store8(destination + k, _mm_packus_epi16(lo, lo));
+            k += 8;
+        }
     }
     detail::FinishBytes(source, destination, k, n, window);
 }
@@ -125,23 +183,15 @@ void MapWordsSse2(const unsigned char* source, unsigned char* destination, std::
     // Each block is loaded whole before its (shorter) output is stored, so the
     // destination may be the source buffer itself.
     if (plan.narrow) {
-        const NarrowWordLanes lanes(plan);
-        for (; k + 16 <= bulkEnd; k += 16) {
-            const __m128i a = lanes.Map(Load(source + 2 * k));
-            const __m128i b = lanes.Map(Load(source + 2 * k + 16));
-            Store(destination + k, _mm_packus_epi16(a, b));
-        }
-        if (k + 8 <= bulkEnd) {
-            const __m128i a = lanes.Map(Load(source + 2 * k));
-            Store8(destination + k, _mm_packus_epi16(a, a));
-            k += 8;
-        }
-        if (k + 4 <= bulkEnd) {
-            const __m128i a = lanes.Map(Load8(source + 2 * k));
-            const std::int32_t four = _mm_cvtsi128_si32(_mm_packus_epi16(a, a));
-            std::memcpy(destination + k, &four, 4);
-            k += 4;
-        }
+        const bool plain = plan.bias == 0 && plan.add == 0;
+        if (plain && plan.halving)
+            k = MapNarrowWords<NarrowWordLanes<true, true>>(plan, source, destination, k, bulkEnd);
+        else if (plain)
+            k = MapNarrowWords<NarrowWordLanes<true, false>>(plan, source, destination, k, bulkEnd);
+        else if (plan.halving)
+            k = MapNarrowWords<NarrowWordLanes<false, true>>(plan, source, destination, k, bulkEnd);
+        else
+            k = MapNarrowWords<NarrowWordLanes<false, false>>(plan, source, destination, k, bulkEnd);
     } else {
         const WordLanes lanes(plan);
         for (; k + 8 <= bulkEnd; k += 8) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <random>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "operations/window_level/window_kernels.h"
@@ -103,6 +105,27 @@ std::vector<std::size_t> Lengths()
     for (std::size_t k = 1; k <= 80; ++k) n.push_back(k);
     for (std::size_t k : {127, 128, 129, 1000, 1023, 4099}) n.push_back(k);
     return n;
+}
+
+TEST(WindowMapping, TheWindowsReachEveryPackedForm)
+{
+    // Byte lanes or 16-bit lanes for bytes; for words wide, or narrow by the
+    // subtraction alone or with bias and lift, each halving or capped and shifted.
+    std::set<std::string> forms;
+    for (auto [low, high] : Windows(7, false))
+        forms.insert(detail::PlanBytes(MappingFor(low, high, 8)).byteLanes ? "byte lanes" : "word lanes");
+    for (auto [low, high] : Windows(8, true))
+        for (bool signedSamples : {false, true}) {
+            const detail::WordPlan plan = detail::PlanWords(MappingFor(low, high, 16), signedSamples);
+            if (!plan.narrow) {
+                forms.insert("wide");
+                continue;
+            }
+            const bool plain = plan.bias == 0 && plan.add == 0;
+            forms.insert(std::string(plain ? "plain" : "lifted") + (plan.halving ? " halving" : " shifted"));
+        }
+    EXPECT_EQ(forms, (std::set<std::string>{"byte lanes", "word lanes", "wide", "plain halving", "plain shifted",
+                                            "lifted halving", "lifted shifted"}));
 }
 
 using ByteKernel = void (*)(const unsigned char*, unsigned char*, std::size_t, const WindowMapping&);
