@@ -33,6 +33,8 @@ Thread* StartThread(void (*entry)(void*), void* context);
 void JoinThread(Thread* thread);
 // Gives up the processor once, for short waits on another thread.
 void YieldThread();
+// Tells the processor that this thread is spinning on a value another one writes.
+void SpinPause();
 
 // Logical processors this process may run on; at least 1.
 std::int32_t ProcessorCount();

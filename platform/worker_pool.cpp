@@ -16,10 +16,15 @@ struct Job {
     std::int32_t bands = 0;
     std::int32_t helpers = 0;  // workers allowed on it
     std::atomic<std::int32_t> next{0};
-    // Under the pool's mutex:
-    std::int32_t finished = 0;
-    std::int32_t users = 0;
+    std::atomic<std::int32_t> done{0};
+    // Changed under the pool's mutex; read without it by a spinning caller.
+    std::atomic<std::int32_t> users{0};
 };
+
+// Waking a sleeping thread costs about as much as a small band's work, so after
+// a call the workers, and a caller waiting for them, spin this many pauses
+// before they sleep: calls that follow one another find them awake.
+constexpr std::int32_t kSpinPauses = 8000;
 
 // Taken by the call that uses the workers, and by StopWorkers.
 std::atomic<bool> poolTaken{false};
@@ -27,43 +32,58 @@ std::atomic<std::int32_t> running{0};
 std::atomic<std::int32_t> setting{-1};  // ZYP_THREADS, -1 until read
 std::atomic<std::int32_t> testLimit{0};
 std::atomic<std::int64_t> testThreshold{0};
+// The last posted call's number, written under the mutex, read by spinning workers.
+std::atomic<std::uint64_t> posted{0};
+std::atomic<bool> stopRequested{false};
 
 // Under the pool's mutex. Plain data with constant initialisers: nothing runs at load.
 threads::Thread* workers[kMaxThreads] = {};
 std::int32_t workerCount = 0;
-bool stopping = false;
 Job* current = nullptr;
-std::uint64_t generation = 0;
 
-std::int32_t Drain(Job* job)
+void Drain(Job* job)
 {
-    std::int32_t done = 0;
     for (std::int32_t b = job->next.fetch_add(1); b < job->bands; b = job->next.fetch_add(1)) {
         job->band(job->context, b);
-        ++done;
+        job->done.fetch_add(1, std::memory_order_release);
     }
-    return done;
+}
+
+bool Finished(const Job& job)
+{
+    return job.done.load(std::memory_order_acquire) == job.bands && job.users.load(std::memory_order_acquire) == 0;
 }
 
 void WorkerMain(void*)
 {
     threads::Mutex* mutex = threads::PoolMutex();
     std::uint64_t seen = 0;
-    threads::Lock(mutex);
     for (;;) {
-        while (!stopping && (current == nullptr || generation == seen))
-            threads::Wait(threads::PoolWorkCondition(), mutex);
-        if (stopping) break;
-        Job* job = current;
-        seen = generation;
-        if (job->users >= job->helpers) continue;
-        ++job->users;
-        threads::Unlock(mutex);
-        const std::int32_t done = Drain(job);
+        for (std::int32_t k = 0; k < kSpinPauses; ++k) {
+            if (posted.load(std::memory_order_acquire) != seen || stopRequested.load(std::memory_order_acquire)) break;
+            threads::SpinPause();
+        }
         threads::Lock(mutex);
-        job->finished += done;
-        --job->users;
-        if (job->finished == job->bands && job->users == 0) threads::WakeAll(threads::PoolDoneCondition());
+        while (!stopRequested.load(std::memory_order_relaxed) &&
+               (current == nullptr || posted.load(std::memory_order_relaxed) == seen))
+            threads::Wait(threads::PoolWorkCondition(), mutex);
+        if (stopRequested.load(std::memory_order_relaxed)) break;
+        Job* job = current;
+        seen = posted.load(std::memory_order_relaxed);
+        if (job->users.load(std::memory_order_relaxed) >= job->helpers) {
+            threads::Unlock(mutex);
+            continue;
+        }
+        job->users.fetch_add(1, std::memory_order_relaxed);
+        threads::Unlock(mutex);
+        Drain(job);
+        threads::Lock(mutex);
+        // Last touch of the job: the caller may leave as soon as users drops.
+        const bool last = job->users.load(std::memory_order_relaxed) == 1 &&
+                          job->done.load(std::memory_order_relaxed) == job->bands;
+        job->users.fetch_sub(1, std::memory_order_release);
+        if (last) threads::WakeAll(threads::PoolDoneCondition());
+        threads::Unlock(mutex);
     }
     threads::Unlock(mutex);
 }
@@ -164,17 +184,17 @@ void RunBands(std::int32_t bands, TgbBandFunction band, void* context)
     job.bands = bands;
     job.helpers = threadsWanted - 1;
     current = &job;
-    ++generation;
+    posted.fetch_add(1, std::memory_order_release);
     // Only as many as may help: waking idle workers of an earlier, wider call
     // would make them all queue for the mutex.
     for (std::int32_t k = 0; k < job.helpers; ++k) threads::WakeOne(threads::PoolWorkCondition());
     threads::Unlock(mutex);
 
-    const std::int32_t done = Drain(&job);
+    Drain(&job);
 
+    for (std::int32_t k = 0; k < kSpinPauses && !Finished(job); ++k) threads::SpinPause();
     threads::Lock(mutex);
-    job.finished += done;
-    while (job.finished < job.bands || job.users > 0) threads::Wait(threads::PoolDoneCondition(), mutex);
+    while (!Finished(job)) threads::Wait(threads::PoolDoneCondition(), mutex);
     current = nullptr;
     threads::Unlock(mutex);
     poolTaken.store(false, std::memory_order_release);
@@ -189,16 +209,14 @@ void StopWorkers()
     threads::Thread* ending[kMaxThreads];
     for (std::int32_t k = 0; k < count; ++k) ending[k] = workers[k];
     workerCount = 0;
-    stopping = count > 0;
+    stopRequested.store(count > 0, std::memory_order_release);
     threads::WakeAll(threads::PoolWorkCondition());
     threads::Unlock(mutex);
     for (std::int32_t k = 0; k < count; ++k) {
         threads::JoinThread(ending[k]);
         running.fetch_sub(1, std::memory_order_release);
     }
-    threads::Lock(mutex);
-    stopping = false;
-    threads::Unlock(mutex);
+    stopRequested.store(false, std::memory_order_release);
     poolTaken.store(false, std::memory_order_release);
 }
 

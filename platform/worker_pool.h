@@ -22,11 +22,11 @@ constexpr std::int32_t kDefaultThreadCap = 8;
 // byte (zoom, bicubic zoom, turns, 16-bit window level); below two of them a
 // call stays on the calling thread. Measured: smaller bands lose more to waking
 // the workers and to moving cached data between cores than they gain.
-constexpr std::int64_t kSplitThresholdBytes = 1024 * 1024;
+constexpr std::int64_t kSplitThresholdBytes = 256 * 1024;
 // Kernels that only move or look up bytes (flips, 8-bit window level) count
 // their output as this fraction of such work: they are bound by memory, and a
 // second core only pays on much larger images.
-constexpr std::int64_t kMemoryMoveShare = 8;
+constexpr std::int64_t kMemoryMoveShare = 4;
 
 // ZYP_THREADS's value as a thread count: a decimal number from 1 on, at most
 // kMaxThreads; 0 for an empty, unset or unreadable value.

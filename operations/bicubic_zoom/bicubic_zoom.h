@@ -38,9 +38,10 @@ protected:
     bool RunGeometry(double factorX, double factorY, TgbBicubicGeometry* geometry);
 
     // Column tables and rows for ResamplePlanes under this geometry, split into
-    // bands for `planes` planes; false when the memory cannot be had.
+    // bands for `planes` planes, each band with sumSets sets of sums; false
+    // when the memory cannot be had.
     bool PrepareResampling(const TgbBicubicGeometry& geometry, double factorX, double factorY, std::int32_t planes,
-                           TgbBicubicPlaneWork* work) const;
+                           std::int32_t sumSets, TgbBicubicPlaneWork* work) const;
 
     // Planes of width x height samples, one after another at source, into the
     // produced planes one after another at destination; each band makes the

@@ -99,7 +99,8 @@ const char* TgbBicubicZoomBasis::GetErrorText()
 }
 
 bool TgbBicubicZoomBasis::PrepareResampling(const TgbBicubicGeometry& geometry, double factorX, double factorY,
-                                            std::int32_t planes, TgbBicubicPlaneWork* work) const
+                                            std::int32_t planes, std::int32_t sumSets,
+                                            TgbBicubicPlaneWork* work) const
 {
     const TgbZoomPlacement& g = geometry.placement;
     TgbBicubicPlaneGeometry plane;
@@ -112,7 +113,7 @@ bool TgbBicubicZoomBasis::PrepareResampling(const TgbBicubicGeometry& geometry, 
     plane.producedWidth = g.producedWidth;
     plane.producedHeight = g.producedHeight;
     const std::int64_t outputBytes = static_cast<std::int64_t>(g.producedWidth) * g.producedHeight * planes;
-    return work->Prepare(plane, BandsFor(outputBytes, g.producedHeight));
+    return work->Prepare(plane, BandsFor(outputBytes, g.producedHeight), sumSets);
 }
 
 void TgbBicubicZoomBasis::ResamplePlanes(const TgbBicubicPlaneWork& work, const unsigned char* source,
@@ -125,9 +126,13 @@ void TgbBicubicZoomBasis::ResamplePlanes(const TgbBicubicPlaneWork& work, const 
     const std::int32_t bands = work.Bands();
     auto band = [&](std::int32_t b) {
         const TgbBandSpan rows = BandSpan(g.producedHeight, b, bands);
-        for (std::int32_t k = 0; k < planes; ++k)
-            ResamplePlaneFastRows(work, source + k * sourcePlane, destination + k * producedPlane, level, b,
-                                  static_cast<std::int32_t>(rows.begin), static_cast<std::int32_t>(rows.end));
+        for (std::int32_t k = 0; k < planes; ++k) {
+            std::int64_t rowsHeld[4] = {-1, -1, -1, -1};
+            ResamplePlaneFastRows(work, source + k * sourcePlane,
+                                  destination + k * producedPlane + rows.begin * g.producedWidth, level,
+                                  b * work.SumSets(), rowsHeld, static_cast<std::int32_t>(rows.begin),
+                                  static_cast<std::int32_t>(rows.end));
+        }
     };
     ForEachBand(bands, band);
 }

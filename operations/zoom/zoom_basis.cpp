@@ -218,8 +218,11 @@ void TgbZoomBasis::ResampleBilinear(const unsigned char* source, unsigned char* 
 
     // Bands of produced rows; each reads the shared tables and plan and writes
     // only its own rows.
-    const std::int32_t bands =
-        BandsFor(static_cast<std::int64_t>(producedWidth) * pixelBytes * producedHeight, producedHeight);
+    // The work counts the source rows read too: a shrink reads more than it writes.
+    const std::int64_t rowsRead = std::min<std::int64_t>(height, 2 * static_cast<std::int64_t>(producedHeight));
+    const std::int64_t workBytes = (static_cast<std::int64_t>(producedWidth) * producedHeight +
+                                    rowsRead * static_cast<std::int64_t>(width)) * pixelBytes;
+    const std::int32_t bands = BandsFor(workBytes, producedHeight);
     const SimdLevel level = ActiveSimdLevel();
     if (level != SimdLevel::Scalar && PrepareBilinearFast(job, work, level, bands)) {
         auto band = [&](std::int32_t b) {

@@ -73,6 +73,13 @@ void JoinThread(Thread* thread)
     delete thread;
 }
 
+void SpinPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 void YieldThread() { sched_yield(); }
 
 std::int32_t ProcessorCount()

@@ -71,6 +71,8 @@ void JoinThread(Thread* thread)
     delete thread;
 }
 
+void SpinPause() { YieldProcessor(); }
+
 void YieldThread() { SwitchToThread(); }
 
 std::int32_t ProcessorCount()
