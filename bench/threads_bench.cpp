@@ -198,10 +198,12 @@ void RunOpenCv(benchmark::State& state, const Work* work, int threads)
 
 int main(int argc, char** argv)
 {
-    // --split_kib=N replaces the least work of a band, to measure where splitting pays.
+    // --split_kib=N replaces the least work of a band and --bands_per_thread=N
+    // the bands per thread, to measure where splitting pays.
     for (int a = 1; a < argc; ++a) {
         const std::string arg = argv[a];
         if (arg.rfind("--split_kib=", 0) == 0) SetSplitThresholdForTesting(std::stoll(arg.substr(12)) * 1024);
+        if (arg.rfind("--bands_per_thread=", 0) == 0) SetBandsPerThreadForTesting(std::stoi(arg.substr(19)));
     }
     std::vector<Work>& works = Works();
     works.push_back(ZoomWork<TgbZoom<0>>("zoom_8bit/2048_x0.5", 2048, 0.5, 1, 1));

@@ -32,6 +32,7 @@ std::atomic<std::int32_t> running{0};
 std::atomic<std::int32_t> setting{-1};  // ZYP_THREADS, -1 until read
 std::atomic<std::int32_t> testLimit{0};
 std::atomic<std::int64_t> testThreshold{0};
+std::atomic<std::int32_t> testBandsPerThread{0};
 // The last posted call's number, written under the mutex, read by spinning workers.
 std::atomic<std::uint64_t> posted{0};
 std::atomic<bool> stopRequested{false};
@@ -139,7 +140,12 @@ std::int32_t BandsFor(std::int64_t outputBytes, std::int64_t rows)
     const std::int64_t forced = testThreshold.load(std::memory_order_relaxed);
     const std::int64_t threshold = forced > 0 ? forced : kSplitThresholdBytes;
     if (outputBytes < 2 * threshold || rows < 2) return 1;
-    std::int64_t bands = ThreadLimit();
+    // A few bands a thread, taken as each thread gets free, so that a thread the
+    // system runs late delays the call by one small band, not by a share.
+    const std::int32_t threads = ThreadLimit();
+    if (threads <= 1) return 1;
+    const std::int32_t perThread = testBandsPerThread.load(std::memory_order_relaxed);
+    std::int64_t bands = std::int64_t{perThread > 0 && perThread < kBandsPerThread ? perThread : kBandsPerThread} * threads;
     if (bands > outputBytes / threshold) bands = outputBytes / threshold;
     if (bands > rows) bands = rows;
     return bands < 1 ? 1 : static_cast<std::int32_t>(bands);
@@ -233,6 +239,11 @@ void LimitThreadsForTesting(std::int32_t threads)
 void SetSplitThresholdForTesting(std::int64_t bytes)
 {
     testThreshold.store(bytes, std::memory_order_relaxed);
+}
+
+void SetBandsPerThreadForTesting(std::int32_t bands)
+{
+    testBandsPerThread.store(bands, std::memory_order_relaxed);
 }
 
 void RereadThreadSettingForTesting()

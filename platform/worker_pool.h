@@ -13,8 +13,11 @@
 
 namespace ZYP_image {
 
-// The most threads (the calling one included) that one call uses.
+// The most threads (the calling one included) that one call uses, and the most
+// bands it is split into (a few per thread, for balance).
 constexpr std::int32_t kMaxThreads = 64;
+constexpr std::int32_t kBandsPerThread = 4;
+constexpr std::int32_t kMaxBands = kBandsPerThread * kMaxThreads;
 // Without ZYP_THREADS: the processors, but no more than this many. Beyond it
 // the memory-bound kernels gain next to nothing and the host's other work loses.
 constexpr std::int32_t kDefaultThreadCap = 8;
@@ -37,8 +40,9 @@ std::int32_t ParseThreadSetting(const char* text);
 std::int32_t ThreadLimit();
 
 // Bands for a call producing outputBytes bytes (of work) in `rows` rows (or other units
-// that bands divide): 1 below the threshold, else one per allowed thread, each
-// with at least a threshold's worth of work and at least one unit.
+// that bands divide): 1 below the threshold or with one thread, else
+// kBandsPerThread per allowed thread, each with at least a threshold's worth
+// of work and at least one unit.
 std::int32_t BandsFor(std::int64_t outputBytes, std::int64_t rows);
 
 // Band b of `bands` over [0, count): nearly equal parts whose inner boundaries
@@ -71,6 +75,8 @@ std::int32_t RunningWorkers();
 // threshold that replaces kSplitThresholdBytes (0 restores it).
 void LimitThreadsForTesting(std::int32_t threads);
 void SetSplitThresholdForTesting(std::int64_t bytes);
+// Bands per thread in place of kBandsPerThread (0 restores it), up to kBandsPerThread.
+void SetBandsPerThreadForTesting(std::int32_t bands);
 // Makes the next ThreadLimit read ZYP_THREADS again.
 void RereadThreadSettingForTesting();
 

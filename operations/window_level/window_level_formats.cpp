@@ -40,8 +40,8 @@ template <typename Scan>
 void RangeInBands(std::int64_t n, std::int32_t sampleBytes, Scan scan, std::int32_t* minimum, std::int32_t* maximum)
 {
     const std::int32_t bands = BandsFor(n * sampleBytes / kMemoryMoveShare, n / kSampleUnit);
-    std::int32_t lows[kMaxThreads];
-    std::int32_t highs[kMaxThreads];
+    std::int32_t lows[kMaxBands];
+    std::int32_t highs[kMaxBands];
     auto band = [&](std::int32_t b) {
         const TgbBandSpan part = BandSpan(n, b, bands, kSampleUnit);
         scan(part.begin, part.end - part.begin, &lows[b], &highs[b]);
