@@ -26,8 +26,7 @@ void Wait(Condition* condition, Mutex* mutex);
 void WakeAll(Condition* condition);
 void WakeOne(Condition* condition);
 
-// A new thread running entry(context), or null when the system refuses one
-// (or a test asked for refusals).
+// A new thread running entry(context), or null when the system refuses one.
 Thread* StartThread(void (*entry)(void*), void* context);
 // Waits until the thread has ended and releases its handle.
 void JoinThread(Thread* thread);
@@ -42,9 +41,5 @@ std::int32_t ProcessorCount();
 // Copies the environment variable's value and returns true when it is set; a
 // value of size characters or more reads as empty.
 bool ReadEnvironment(const char* name, char* value, std::int32_t size);
-
-// For tests of the fallback: lets only `allowed` more StartThread calls succeed
-// (negative: no limit).
-void LimitThreadStartsForTesting(std::int32_t allowed);
 
 }  // namespace ZYP_image::threads

@@ -33,6 +33,7 @@ std::atomic<std::int32_t> setting{-1};  // ZYP_THREADS, -1 until read
 std::atomic<std::int32_t> testLimit{0};
 std::atomic<std::int64_t> testThreshold{0};
 std::atomic<std::int32_t> testBandsPerThread{0};
+std::atomic<std::int32_t> startsAllowed{-1};
 // The last posted call's number, written under the mutex, read by spinning workers.
 std::atomic<std::uint64_t> posted{0};
 std::atomic<bool> stopRequested{false};
@@ -87,6 +88,16 @@ void WorkerMain(void*)
         threads::Unlock(mutex);
     }
     threads::Unlock(mutex);
+}
+
+// Only the caller holding the pool starts threads, so the test and the
+// decrement need not be one step.
+threads::Thread* StartWorker()
+{
+    const std::int32_t allowed = startsAllowed.load(std::memory_order_relaxed);
+    if (allowed == 0) return nullptr;
+    if (allowed > 0) startsAllowed.store(allowed - 1, std::memory_order_relaxed);
+    return threads::StartThread(WorkerMain, nullptr);
 }
 
 void RunInOrder(std::int32_t bands, TgbBandFunction band, void* context)
@@ -173,7 +184,7 @@ void RunBands(std::int32_t bands, TgbBandFunction band, void* context)
     threads::Mutex* mutex = threads::PoolMutex();
     threads::Lock(mutex);
     while (workerCount < threadsWanted - 1) {
-        threads::Thread* thread = threads::StartThread(WorkerMain, nullptr);
+        threads::Thread* thread = StartWorker();
         if (thread == nullptr) break;
         workers[workerCount++] = thread;
         running.fetch_add(1, std::memory_order_relaxed);
@@ -244,6 +255,11 @@ void SetSplitThresholdForTesting(std::int64_t bytes)
 void SetBandsPerThreadForTesting(std::int32_t bands)
 {
     testBandsPerThread.store(bands, std::memory_order_relaxed);
+}
+
+void LimitThreadStartsForTesting(std::int32_t allowed)
+{
+    startsAllowed.store(allowed, std::memory_order_relaxed);
 }
 
 void RereadThreadSettingForTesting()

@@ -77,6 +77,9 @@ void LimitThreadsForTesting(std::int32_t threads);
 void SetSplitThresholdForTesting(std::int64_t bytes);
 // Bands per thread in place of kBandsPerThread (0 restores it), up to kBandsPerThread.
 void SetBandsPerThreadForTesting(std::int32_t bands);
+// For tests of the fallback: lets only `allowed` more worker starts succeed, as
+// if the system refused the others (negative: no limit).
+void LimitThreadStartsForTesting(std::int32_t allowed);
 // Makes the next ThreadLimit read ZYP_THREADS again.
 void RereadThreadSettingForTesting();
 

@@ -4,7 +4,6 @@
 #include <sched.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -29,7 +28,6 @@ namespace {
 Mutex poolMutex = {PTHREAD_MUTEX_INITIALIZER};
 Condition poolWork = {PTHREAD_COND_INITIALIZER};
 Condition poolDone = {PTHREAD_COND_INITIALIZER};
-std::atomic<std::int32_t> startsAllowed{-1};
 
 void* Trampoline(void* argument)
 {
@@ -52,10 +50,6 @@ void WakeOne(Condition* condition) { pthread_cond_signal(&condition->native); }
 
 Thread* StartThread(void (*entry)(void*), void* context)
 {
-    // Only the caller holding the pool starts threads, so this test need not be atomic with the decrement.
-    const std::int32_t allowed = startsAllowed.load(std::memory_order_relaxed);
-    if (allowed == 0) return nullptr;
-    if (allowed > 0) startsAllowed.store(allowed - 1, std::memory_order_relaxed);
     Thread* thread = new (std::nothrow) Thread{};
     if (thread == nullptr) return nullptr;
     thread->entry = entry;
@@ -104,6 +98,5 @@ bool ReadEnvironment(const char* name, char* value, std::int32_t size)
     return true;
 }
 
-void LimitThreadStartsForTesting(std::int32_t allowed) { startsAllowed.store(allowed, std::memory_order_relaxed); }
 
 }  // namespace ZYP_image::threads

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <new>
 
 namespace ZYP_image::threads {
@@ -25,7 +24,6 @@ namespace {
 Mutex poolMutex = {SRWLOCK_INIT};
 Condition poolWork = {CONDITION_VARIABLE_INIT};
 Condition poolDone = {CONDITION_VARIABLE_INIT};
-std::atomic<std::int32_t> startsAllowed{-1};
 
 DWORD WINAPI Trampoline(LPVOID argument)
 {
@@ -48,10 +46,6 @@ void WakeOne(Condition* condition) { WakeConditionVariable(&condition->native); 
 
 Thread* StartThread(void (*entry)(void*), void* context)
 {
-    // Only the caller holding the pool starts threads, so this test need not be atomic with the decrement.
-    const std::int32_t allowed = startsAllowed.load(std::memory_order_relaxed);
-    if (allowed == 0) return nullptr;
-    if (allowed > 0) startsAllowed.store(allowed - 1, std::memory_order_relaxed);
     Thread* thread = new (std::nothrow) Thread{};
     if (thread == nullptr) return nullptr;
     thread->entry = entry;
@@ -106,6 +100,5 @@ bool ReadEnvironment(const char* name, char* value, std::int32_t size)
     return true;
 }
 
-void LimitThreadStartsForTesting(std::int32_t allowed) { startsAllowed.store(allowed, std::memory_order_relaxed); }
 
 }  // namespace ZYP_image::threads

@@ -75,7 +75,7 @@ protected:
     }
     void TearDown() override
     {
-        threads::LimitThreadStartsForTesting(-1);
+        LimitThreadStartsForTesting(-1);
         SetSplitThresholdForTesting(0);
         LimitThreadsForTesting(0);
         StopWorkers();
@@ -120,7 +120,7 @@ TEST_F(WorkerLifetime, ThreadsThatCannotStartLeaveTheWorkToTheCaller)
         // None at all, then fewer than asked for.
         for (const std::int32_t allowed : {0, 2}) {
             StopWorkers();
-            threads::LimitThreadStartsForTesting(allowed);
+            LimitThreadStartsForTesting(allowed);
             LimitThreadsForTesting(8);
             IUnknown* object = Create(*kClasses[format].clsid);
             ASSERT_NE(object, nullptr);
