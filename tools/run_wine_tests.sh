@@ -11,7 +11,8 @@
 #      writing anything;
 #   5. regsvr32 /u /s removes it all, and no class can be created any more;
 #   6. the digest lines of a fixed set of calls are identical for the Linux build,
-#      the Windows build, and the registered DLL reached through CoCreateInstance.
+#      the Windows build, and the registered DLL reached through CoCreateInstance,
+#      and with ZYP_THREADS and ZYP_SIMD set to one thread and plain paths.
 #
 #   tools/run_wine_tests.sh [windows build folder] [linux build folder]
 #   defaults: build-windows/ and build/. Both are built (incrementally) first.
@@ -175,7 +176,15 @@ run_wine regsvr32 /u /s "$dll" || fail "regsvr32 /u /s with nothing registered (
 echo "== 6. digests: Linux, Windows, Windows through the COM runtime"
 "$linux_build/tools/zyp-digest/zyp-digest" >"$results/linux-digest.txt" || fail "Linux zyp-digest"
 run_wine "$win_build/tools/zyp-digest/zyp-digest.exe" >"$results/windows-digest.txt" || fail "Windows zyp-digest"
-for f in windows-digest com-digest; do
+# One thread on the plain paths, and three threads on SSE2, as the environment
+# can ask: the same bytes as the defaults, on both builds.
+ZYP_THREADS=1 ZYP_SIMD=scalar "$linux_build/tools/zyp-digest/zyp-digest" >"$results/linux-plain-digest.txt" ||
+  fail "Linux zyp-digest, one thread, plain paths"
+ZYP_THREADS=1 ZYP_SIMD=scalar run_wine "$win_build/tools/zyp-digest/zyp-digest.exe" \
+  >"$results/windows-plain-digest.txt" || fail "Windows zyp-digest, one thread, plain paths"
+ZYP_THREADS=3 ZYP_SIMD=sse2 run_wine "$win_build/tools/zyp-digest/zyp-digest.exe" \
+  >"$results/windows-sse2-digest.txt" || fail "Windows zyp-digest, three threads, SSE2"
+for f in windows-digest com-digest windows-plain-digest windows-sse2-digest; do
   # The Windows C runtime writes CRLF line ends.
   tr -d '\r' <"$results/$f.txt" >"$results/$f.lf.txt"
   mv "$results/$f.lf.txt" "$results/$f.txt"
@@ -186,6 +195,10 @@ diff -u "$results/linux-digest.txt" "$results/windows-digest.txt" >"$results/win
   fail "Linux and Windows digests differ (see $results/windows.diff)"
 diff -u "$results/linux-digest.txt" "$results/com-digest.txt" >"$results/com.diff" ||
   fail "Linux digests and those through the registered DLL differ (see $results/com.diff)"
+for f in linux-plain-digest windows-plain-digest windows-sse2-digest; do
+  diff -u "$results/linux-digest.txt" "$results/$f.txt" >"$results/$f.diff" ||
+    fail "$f differs from the Linux digests at the default settings (see $results/$f.diff)"
+done
 echo "$lines digest lines compared"
 
 if ((failed)); then
