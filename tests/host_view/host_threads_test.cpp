@@ -80,6 +80,8 @@ HostRun LoadUseAndUnload(const char* threads, const char* simd)
         EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&object)), S_OK);
         factory->Release();
     }
+    // Neither loading nor creating starts a thread.
+    EXPECT_EQ(ProcessThreads(), before);
     if (object != nullptr) {
         std::vector<unsigned char> image(std::size_t(kSide) * kSide * 3);
         for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<unsigned char>((i * 2654435761u) >> 13);
