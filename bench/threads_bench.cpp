@@ -1,6 +1,6 @@
-// Large calls at 1, 2, 4 and 8 threads, beside OpenCV doing the same work on one
-// thread and at its default thread count, at 2048 x 2048 and 4096 x 4096 (and
-// the 512 x 512 enlargements whose output is large). Rows are named
+// Our calls at 1, 2, 4 and 8 threads, beside OpenCV doing the same work on one
+// thread and at its default thread count: the sizes of the single-threaded
+// benchmarks and 2048 x 2048 and 4096 x 4096 images. Rows are named
 //   <operation>/<size>/ours_threads:<n>, .../opencv_threads:1 and .../opencv_default.
 // The machine may be shared: run with repetitions and read the medians.
 #include <benchmark/benchmark.h>
@@ -15,6 +15,7 @@
 #include "operations/bicubic_zoom/bicubic_zoom.h"
 #include "operations/flip/flip_horizontal.h"
 #include "operations/flip/flip_vertical.h"
+#include "operations/magnifier/magnifier.h"
 #include "operations/rotate/rotate.h"
 #include "operations/window_level/window_level.h"
 #include "operations/zoom/zoom.h"
@@ -72,7 +73,7 @@ Work ZoomWork(const char* name, int side, double factor, int pixelBytes, int int
 }
 
 template <typename Rotate>
-Work RotateWork(const char* name, int side, int pixelBytes)
+Work RotateWork(const char* name, int side, int pixelBytes, double angle = 90.0)
 {
     Work w;
     w.name = name;
@@ -80,15 +81,17 @@ Work RotateWork(const char* name, int side, int pixelBytes)
     auto rotate = std::make_shared<Rotate>();
     rotate->Initialize(0, 0, side, side, side, side);
     w.bytes = static_cast<std::int64_t>(side) * side * pixelBytes;
-    w.destination.resize(static_cast<std::size_t>(rotate->GetBufferSize(90.0)));
-    w.ours = [rotate, src = w.source.data(), dst = w.destination.data()] {
-        benchmark::DoNotOptimize(rotate->Rotate(src, dst, 90.0));
+    w.destination.resize(static_cast<std::size_t>(rotate->GetBufferSize(angle)));
+    w.ours = [rotate, angle, src = w.source.data(), dst = w.destination.data()] {
+        benchmark::DoNotOptimize(rotate->Rotate(src, dst, angle));
     };
 #ifdef ZYP_HAVE_OPENCV
     const int type = pixelBytes == 3 ? CV_8UC3 : CV_8UC1;
     auto in = std::make_shared<cv::Mat>(side, side, type, w.source.data());
     auto out = std::make_shared<cv::Mat>(side, side, type);
-    w.opencv = [in, out] { cv::rotate(*in, *out, cv::ROTATE_90_CLOCKWISE); };
+    // With rows taken top-down in memory, our 90 is OpenCV's clockwise turn.
+    const int code = angle == 90.0 ? cv::ROTATE_90_CLOCKWISE : cv::ROTATE_90_COUNTERCLOCKWISE;
+    w.opencv = [in, out, code] { cv::rotate(*in, *out, code); };
 #endif
     return w;
 }
@@ -145,17 +148,17 @@ Work Window8Work(const char* name, int side)
 
 // In place, as ours works; OpenCV in place too.
 template <typename Flip>
-Work FlipWork(const char* name, int side, int flipCode)
+Work FlipWork(const char* name, int side, int flipCode, int pixelBytes = 1)
 {
     Work w;
     w.name = name;
-    w.source = RandomImage(static_cast<std::size_t>(side) * side);
-    w.bytes = static_cast<std::int64_t>(side) * side;
+    w.source = RandomImage(static_cast<std::size_t>(side) * side * pixelBytes);
+    w.bytes = static_cast<std::int64_t>(side) * side * pixelBytes;
     auto flip = std::make_shared<Flip>();
     flip->Initialize(side, side);
     w.ours = [flip, buffer = w.source.data()] { benchmark::DoNotOptimize(flip->Flip(buffer, 1)); };
 #ifdef ZYP_HAVE_OPENCV
-    auto image = std::make_shared<cv::Mat>(side, side, CV_8UC1, w.source.data());
+    auto image = std::make_shared<cv::Mat>(side, side, pixelBytes == 3 ? CV_8UC3 : CV_8UC1, w.source.data());
     w.opencv = [image, flipCode] { cv::flip(*image, *image, flipCode); };
 #else
     (void)flipCode;
@@ -163,10 +166,36 @@ Work FlipWork(const char* name, int side, int flipCode)
     return w;
 }
 
-std::vector<Work>& Works()
+// A lens of a 12-bit image windowed and enlarged by 2; OpenCV windows the
+// region of the produced picture and resizes it.
+Work MagnifierWork(const char* name, int side, int lensSide)
 {
-    static std::vector<Work> works;
-    return works;
+    Work w;
+    w.name = name;
+    const std::size_t n = static_cast<std::size_t>(side) * side;
+    w.source = RandomImage(2 * n);
+    for (std::size_t k = 0; k < n; ++k) w.source[2 * k + 1] &= 0x0F;
+    w.destination.resize(static_cast<std::size_t>(lensSide) * lensSide);
+    w.bytes = static_cast<std::int64_t>(lensSide) * lensSide;
+    auto magnifier = std::make_shared<TgbMagnifier<1>>();
+    magnifier->Initialize(1, side, side, 11, 0, 1.0, 1.0, 2048.0, 4096.0, 1.0f, 0.0f);
+    const RECT lens{-lensSide / 2 + 100, -lensSide / 2 - 60, lensSide / 2 + 100, lensSide / 2 - 60};
+    w.ours = [magnifier, lens, src = w.source.data(), dst = w.destination.data()] {
+        benchmark::DoNotOptimize(magnifier->Magnify(src, lens, dst, 2.0, false));
+    };
+#ifdef ZYP_HAVE_OPENCV
+    auto image = std::make_shared<cv::Mat>(side, side, CV_16UC1, w.source.data());
+    const int regionSide = lensSide / 2;
+    auto region = std::make_shared<cv::Mat>(
+        (*image)(cv::Rect(side / 2 + 100 - regionSide / 2, side / 2 + 60 - regionSide / 2, regionSide, regionSide)));
+    auto windowed = std::make_shared<cv::Mat>(regionSide, regionSide, CV_8UC1);
+    auto out = std::make_shared<cv::Mat>(lensSide, lensSide, CV_8UC1);
+    w.opencv = [region, windowed, out, lensSide] {
+        region->convertTo(*windowed, CV_8U, 255.0 / 4095.0, 0.0);
+        cv::resize(*windowed, *out, cv::Size(lensSide, lensSide), 0, 0, cv::INTER_LINEAR);
+    };
+#endif
+    return w;
 }
 
 void RunOurs(benchmark::State& state, const Work* work, std::int32_t threads)
@@ -205,24 +234,36 @@ int main(int argc, char** argv)
         if (arg.rfind("--split_kib=", 0) == 0) SetSplitThresholdForTesting(std::stoll(arg.substr(12)) * 1024);
         if (arg.rfind("--bands_per_thread=", 0) == 0) SetBandsPerThreadForTesting(std::stoi(arg.substr(19)));
     }
-    std::vector<Work>& works = Works();
+    std::vector<Work> works;
+    works.push_back(ZoomWork<TgbZoom<0>>("zoom_8bit/512_x2", 512, 2.0, 1, 1));
     works.push_back(ZoomWork<TgbZoom<0>>("zoom_8bit/2048_x0.5", 2048, 0.5, 1, 1));
     works.push_back(ZoomWork<TgbZoom<0>>("zoom_8bit/4096_x0.5", 4096, 0.5, 1, 1));
     works.push_back(ZoomWork<TgbZoom<0>>("zoom_8bit/2048_x2", 2048, 2.0, 1, 1));
     works.push_back(ZoomWork<TgbZoom<2>>("zoom_24bit/512_x2", 512, 2.0, 3, 1));
     works.push_back(ZoomWork<TgbZoom<2>>("zoom_24bit/2048_x2", 2048, 2.0, 3, 1));
+    works.push_back(ZoomWork<TgbBicubicZoom<0>>("bicubic_8bit/512_x2", 512, 2.0, 1, 2));
     works.push_back(ZoomWork<TgbBicubicZoom<0>>("bicubic_8bit/2048_x2", 2048, 2.0, 1, 2));
     works.push_back(ZoomWork<TgbBicubicZoom<2>>("bicubic_24bit/512_x2", 512, 2.0, 3, 2));
     works.push_back(ZoomWork<TgbBicubicZoom<2>>("bicubic_24bit/2048_x2", 2048, 2.0, 3, 2));
     works.push_back(RotateWork<TgbRotate<0>>("rotate90_8bit/2048", 2048, 1));
     works.push_back(RotateWork<TgbRotate<0>>("rotate90_8bit/4096", 4096, 1));
+    works.push_back(RotateWork<TgbRotate<0>>("rotate270_8bit/2048", 2048, 1, 270.0));
+    works.push_back(RotateWork<TgbRotate<2>>("rotate90_24bit/1024", 1024, 3));
+    works.push_back(RotateWork<TgbRotate<2>>("rotate270_24bit/1024", 1024, 3, 270.0));
     works.push_back(RotateWork<TgbRotate<2>>("rotate90_24bit/2048", 2048, 3));
+    works.push_back(RotateWork<TgbRotate<2>>("rotate90_24bit/4096", 4096, 3));
     works.push_back(Window16Work("window_16bit/2048", 2048));
     works.push_back(Window16Work("window_16bit/4096", 4096));
     works.push_back(Window8Work("window_8bit/2048", 2048));
     works.push_back(Window8Work("window_8bit/4096", 4096));
+    works.push_back(FlipWork<TgbFlipVertical<0>>("flip_vertical_8bit/2048", 2048, 0));
     works.push_back(FlipWork<TgbFlipVertical<0>>("flip_vertical_8bit/4096", 4096, 0));
+    works.push_back(FlipWork<TgbFlipHorizontal<0>>("flip_horizontal_8bit/2048", 2048, 1));
     works.push_back(FlipWork<TgbFlipHorizontal<0>>("flip_horizontal_8bit/4096", 4096, 1));
+    works.push_back(FlipWork<TgbFlipHorizontal<2>>("flip_horizontal_24bit/1024", 1024, 1, 3));
+    works.push_back(FlipWork<TgbFlipHorizontal<2>>("flip_horizontal_24bit/4096", 4096, 1, 3));
+    works.push_back(MagnifierWork("magnifier_16bit/2048_lens256_x2", 2048, 256));
+    works.push_back(MagnifierWork("magnifier_16bit/4096_lens2048_x2", 4096, 2048));
     for (const Work& work : works) {
         for (std::int32_t threads : kOurThreads) {
             benchmark::RegisterBenchmark((work.name + "/ours_threads:" + std::to_string(threads)).c_str(), RunOurs,
