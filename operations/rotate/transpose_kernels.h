@@ -2,6 +2,10 @@
 // 0 <= i < rows, 0 <= j < cols. Strides are in bytes and may be negative, which
 // turns a transpose into either quarter turn. Each exists as a plain scalar loop
 // and as fast paths giving the same bytes; the unsuffixed functions pick one.
+// Every form writes only the destination rows of its plane, so a band of
+// destination rows r0..r1-1 is a plane of its own: source + r0 pixels,
+// destination + r0 rows, cols = r1 - r0, and the bands together give the bytes
+// of the whole.
 #pragma once
 
 #include <cstddef>

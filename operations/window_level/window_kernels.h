@@ -31,6 +31,11 @@ void WordFactor(std::int64_t span, std::int32_t* mult, std::int32_t* shift);
 // min(255, d * 255 / span), d = x - low when positive, else 0.
 unsigned char ReferenceValue(std::int64_t x, const WindowMapping& window);
 
+// A call over n samples may be split into pieces k0..k1-1, each mapped as a
+// call over k1 - k0 samples from source and destination advanced to k0, with
+// the same bytes as a whole when every k0 is a multiple of the bulk unit and
+// every k1 is too or is n.
+
 // Maps n one-byte samples; source and destination may be the same buffer.
 void MapBytes(const unsigned char* source, unsigned char* destination, std::size_t n, const WindowMapping& window);
 void MapBytesScalar(const unsigned char* source, unsigned char* destination, std::size_t n,

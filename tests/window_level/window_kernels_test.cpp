@@ -187,6 +187,29 @@ TEST(WindowMapping, FastWordFormsEqualThePlainOneInPlaceAndApart)
     }
 }
 
+TEST(WindowMapping, PiecesStartingOnBulkUnitsGiveTheWhole)
+{
+    const std::size_t n = 1003;  // a tail in both sample widths
+    const auto source = RandomBytes(2 * n, 77);
+    for (auto [low, high] : {std::pair{0, 4095}, {-100, 300}, {20, 120}}) {
+        const WindowMapping bytes = MappingFor(low, high, 8);
+        const WindowMapping words = MappingFor(low, high, 16);
+        std::vector<unsigned char> wholeBytes(n), wholeWords(n), pieceBytes(n), pieceWords(n);
+        MapBytes(source.data(), wholeBytes.data(), n, bytes);
+        MapWords(source.data(), wholeWords.data(), n, false, words);
+        // Piece ends on multiples of 8 (and so of 4), short and long, then the rest.
+        const std::size_t ends[] = {8, 16, 48, 400, 656, 1000, n};
+        std::size_t k0 = 0;
+        for (std::size_t k1 : ends) {
+            MapBytes(source.data() + k0, pieceBytes.data() + k0, k1 - k0, bytes);
+            MapWords(source.data() + 2 * k0, pieceWords.data() + k0, k1 - k0, false, words);
+            k0 = k1;
+        }
+        EXPECT_EQ(pieceBytes, wholeBytes) << low << ".." << high;
+        EXPECT_EQ(pieceWords, wholeWords) << low << ".." << high;
+    }
+}
+
 TEST(WindowRange, FastScansEqualThePlainOnes)
 {
     using ByteRange = void (*)(const unsigned char*, std::size_t, std::int32_t*, std::int32_t*);

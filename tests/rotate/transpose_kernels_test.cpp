@@ -1,0 +1,123 @@
+// The fast transposes against the plain ones on planes whose rows start at every
+// alignment the tiles care about, with strides of either sign and of sizes
+// around the block and tile edges.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "operations/rotate/transpose_kernels.h"
+#include "platform/cpu_features.h"
+#include "support/guarded_buffer.h"
+
+namespace {
+
+using namespace ZYP_image;
+using namespace ZYP_image::transpose;
+using zyp_test::RandomBytes;
+
+using Kernel = void (*)(const Plane&);
+
+struct Candidate {
+    const char* name;
+    Kernel fast;
+    Kernel plain;
+    int pixelBytes;
+    std::int32_t minRows, minCols;
+};
+
+std::vector<Candidate> Candidates()
+{
+    std::vector<Candidate> c = {{"Sse2 bytes", TransposeBytesSse2, TransposeBytesScalar, 1, 16, 16}};
+    if (DetectedSimdLevel() == SimdLevel::Avx2) {
+        c.push_back({"Avx2 bytes", TransposeBytesAvx2, TransposeBytesScalar, 1, 16, 32});
+        c.push_back({"Avx2 pixels", TransposePixels3Avx2, TransposePixels3Scalar, 3, 8, 8});
+    }
+    return c;
+}
+
+// A plane of rows x cols pixels starting `offset` bytes after a 64-byte boundary;
+// a reversed plane starts at its last row and steps back. The bytes around it
+// stay zero unless a kernel writes where it must not.
+struct PlaneBuffer {
+    PlaneBuffer(std::int32_t rows, std::int32_t rowBytes, std::size_t offset)
+        : buffer(64 + offset + static_cast<std::size_t>(rows) * rowBytes + 64), rows(rows), rowBytes(rowBytes)
+    {
+        start = (64 - reinterpret_cast<std::uintptr_t>(buffer.data()) % 64) % 64 + offset;
+    }
+    std::vector<unsigned char> Contents() const
+    {
+        const auto begin = buffer.begin() + static_cast<std::ptrdiff_t>(start);
+        return std::vector<unsigned char>(begin, begin + static_cast<std::ptrdiff_t>(rows) * rowBytes);
+    }
+    bool SurroundingsZero() const
+    {
+        const std::size_t end = start + static_cast<std::size_t>(rows) * rowBytes;
+        for (std::size_t k = 0; k < buffer.size(); ++k)
+            if ((k < start || k >= end) && buffer[k] != 0) return false;
+        return true;
+    }
+    unsigned char* First(bool reversed) { return buffer.data() + start + (reversed ? (rows - 1) * rowBytes : 0); }
+    std::ptrdiff_t Stride(bool reversed) const { return reversed ? -rowBytes : rowBytes; }
+    std::vector<unsigned char> buffer;
+    std::size_t start;
+    std::int32_t rows, rowBytes;
+};
+
+TEST(TransposeKernels, FastFormsEqualThePlainOnesAtEveryAlignment)
+{
+    const std::int32_t sizes[] = {16, 33, 64, 65, 100, 128, 130, 256, 257};
+    const std::size_t sourceOffsets[] = {0, 16, 63};
+    const std::size_t destinationOffsets[] = {0, 1, 48};
+    unsigned seed = 1;
+    for (const Candidate& k : Candidates())
+        for (std::int32_t rows : sizes)
+            for (std::int32_t cols : sizes) {
+                if (rows < k.minRows || cols < k.minCols) continue;
+                for (std::size_t sourceOffset : sourceOffsets)
+                    for (std::size_t destinationOffset : destinationOffsets)
+                        for (bool reversedSource : {false, true}) {
+                            SCOPED_TRACE(::testing::Message() << k.name << " " << rows << "x" << cols << " offsets "
+                                                              << sourceOffset << "/" << destinationOffset
+                                                              << (reversedSource ? " reversed source" : " reversed destination"));
+                            PlaneBuffer source(rows, cols * k.pixelBytes, sourceOffset);
+                            const auto random = RandomBytes(source.buffer.size(), seed++);
+                            std::copy(random.begin(), random.end(), source.buffer.begin());
+                            PlaneBuffer expected(cols, rows * k.pixelBytes, destinationOffset);
+                            PlaneBuffer produced(cols, rows * k.pixelBytes, destinationOffset);
+                            const auto plane = [&](PlaneBuffer& to) {
+                                return transpose::Plane{source.First(reversedSource), source.Stride(reversedSource),
+                                                        to.First(!reversedSource), to.Stride(!reversedSource), rows,
+                                                        cols};
+                            };
+                            k.plain(plane(expected));
+                            k.fast(plane(produced));
+                            ASSERT_EQ(produced.Contents(), expected.Contents());
+                            ASSERT_TRUE(produced.SurroundingsZero());
+                        }
+            }
+}
+
+TEST(TransposeKernels, BandsOfDestinationRowsGiveTheWhole)
+{
+    // Bands thinner and thicker than the tiles, each its own plane.
+    const std::int32_t rows = 200, cols = 300;
+    const std::int32_t ends[] = {5, 40, 41, 105, 233, cols};
+    for (int pixelBytes : {1, 3}) {
+        const auto source = RandomBytes(static_cast<std::size_t>(rows) * cols * pixelBytes, 9);
+        const std::ptrdiff_t destinationStride = std::ptrdiff_t{rows} * pixelBytes;
+        std::vector<unsigned char> whole(source.size()), banded(source.size());
+        const auto turn = pixelBytes == 3 ? TransposePixels3 : TransposeBytes;
+        turn(transpose::Plane{source.data(), std::ptrdiff_t{cols} * pixelBytes, whole.data(), destinationStride, rows, cols});
+        std::int32_t r0 = 0;
+        for (std::int32_t r1 : ends) {
+            turn(transpose::Plane{source.data() + std::ptrdiff_t{r0} * pixelBytes, std::ptrdiff_t{cols} * pixelBytes,
+                                  banded.data() + r0 * destinationStride, destinationStride, rows, r1 - r0});
+            r0 = r1;
+        }
+        EXPECT_EQ(banded, whole) << pixelBytes << " bytes per pixel";
+    }
+}
+
+}  // namespace
