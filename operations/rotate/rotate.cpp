@@ -12,7 +12,7 @@ namespace ZYP_image {
 namespace {
 
 // Source columns per band boundary of a quarter turn: a whole tile of the kernels.
-constexpr std::int64_t kColumnUnit = 32;
+constexpr std::int64_t kColumnUnit = 64;
 
 bool FitsInt32(std::int64_t v)
 {

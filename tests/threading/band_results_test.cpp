@@ -61,7 +61,7 @@ protected:
     {
         const double kAngles[] = {90.0, 270.0, 180.0};
         for (int c = 0; c < kCases; ++c) {
-            const std::int32_t h = Uniform(16, 90), w = Uniform(16, 200);
+            const std::int32_t h = Uniform(16, 90), w = Uniform(16, 420);
             const std::vector<unsigned char> source = RandomBytes(static_cast<std::size_t>(h) * w * kPixelBytes[format]);
             const double angle = kAngles[c % 3];
             Rotate rotate;
