@@ -16,10 +16,19 @@ set(ZYP_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all -
 # nothing there; the inputs reach edge values through their own tables.
 target_compile_options(zyp_core PRIVATE -fsanitize=fuzzer-no-link -fno-sanitize-coverage=trace-cmp ${ZYP_FUZZ_SANITIZERS})
 target_link_options(zyp_core INTERFACE -fsanitize=address,undefined)
-# A sanitized shared library cannot be linked with -z defs; the fuzzers need none.
+# The sanitized module leaves the sanitizer runtime to the program that loads it,
+# which -z defs and --no-undefined would refuse; the programs that load it are
+# linked with that runtime.
 if(TARGET ZYPDynamicOperations)
-  set_target_properties(ZYPDynamicOperations PROPERTIES EXCLUDE_FROM_ALL ON)
+  get_target_property(ZYP_MODULE_LINK_OPTIONS ZYPDynamicOperations LINK_OPTIONS)
+  list(REMOVE_ITEM ZYP_MODULE_LINK_OPTIONS -Wl,--no-undefined -Wl,-z,defs)
+  set_target_properties(ZYPDynamicOperations PROPERTIES LINK_OPTIONS "${ZYP_MODULE_LINK_OPTIONS}")
 endif()
+foreach(loader test_host_view zyp-regsvr)
+  if(TARGET ${loader})
+    target_link_options(${loader} PRIVATE -fsanitize=address,undefined)
+  endif()
+endforeach()
 
 set(ZYP_FUZZ_DIR ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
 add_library(zyp_fuzz_support STATIC ${ZYP_FUZZ_DIR}/page_guarded_buffer.cpp)

@@ -1,30 +1,7 @@
-# Cross-building the Windows DLL with mingw-w64 (x86-64) from Linux:
+# Cross-building the 64-bit Windows DLL with mingw-w64 from Linux:
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 # tools/build_windows.sh does this and builds everything.
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
 set(ZYP_MINGW_TRIPLET x86_64-w64-mingw32)
-
-# The posix thread model: the win32 one of this compiler generation lacks std::thread.
-find_program(CMAKE_CXX_COMPILER NAMES ${ZYP_MINGW_TRIPLET}-g++-posix ${ZYP_MINGW_TRIPLET}-g++ REQUIRED)
-find_program(CMAKE_C_COMPILER NAMES ${ZYP_MINGW_TRIPLET}-gcc-posix ${ZYP_MINGW_TRIPLET}-gcc)
-find_program(CMAKE_RC_COMPILER NAMES ${ZYP_MINGW_TRIPLET}-windres)
-find_program(CMAKE_AR NAMES ${ZYP_MINGW_TRIPLET}-gcc-ar-posix ${ZYP_MINGW_TRIPLET}-ar)
-find_program(CMAKE_RANLIB NAMES ${ZYP_MINGW_TRIPLET}-gcc-ranlib-posix ${ZYP_MINGW_TRIPLET}-ranlib)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${ZYP_MINGW_TRIPLET})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# Cross-built programs run under Wine. Its 64-bit loader is not always on PATH.
-if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
-  find_program(ZYP_WINE_LOADER NAMES wine64 wine
-    PATHS /usr/lib/wine /usr/lib64/wine /opt/wine-stable/bin /opt/wine-devel/bin
-    NO_CMAKE_FIND_ROOT_PATH)
-  if(ZYP_WINE_LOADER)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${ZYP_WINE_LOADER})
-  endif()
-endif()
+set(ZYP_WINE_LOADER_NAMES wine64 wine)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)

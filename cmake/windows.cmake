@@ -13,9 +13,17 @@ if(WIN32)
   if(MINGW)
     # This compiler does not realign the stack for 32-byte vector spills on
     # Windows; the assembler's unaligned moves make the AVX2 paths safe.
-    set(ZYP_WINDOWS_VECTOR_FIX -Wa,-muse-unaligned-vector-move)
-    target_compile_options(zyp_core PRIVATE ${ZYP_WINDOWS_VECTOR_FIX})
-    add_compile_options(${ZYP_WINDOWS_VECTOR_FIX})
+    set(ZYP_WINDOWS_CODE_FLAGS -Wa,-muse-unaligned-vector-move)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+      # 32-bit x86. Hosts call in with only 4-byte stack alignment, where this
+      # compiler assumes 16: every function that needs an aligned slot realigns
+      # its own frame. Floating point in SSE2 registers as on x86-64, never x87
+      # with its excess precision, so truncated weights and positions match the
+      # other builds bit for bit; the DLL therefore requires SSE2.
+      list(APPEND ZYP_WINDOWS_CODE_FLAGS -mincoming-stack-boundary=2 -msse2 -mfpmath=sse)
+    endif()
+    target_compile_options(zyp_core PRIVATE ${ZYP_WINDOWS_CODE_FLAGS})
+    add_compile_options(${ZYP_WINDOWS_CODE_FLAGS})
     # -static also takes the thread library in, which -static-libstdc++ alone leaves as a DLL.
     add_link_options(-static -static-libgcc -static-libstdc++)
   endif()
@@ -27,6 +35,11 @@ if(WIN32)
   target_link_libraries(ZYPDynamicOperations PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,zyp_core>")
   target_compile_options(ZYPDynamicOperations PRIVATE ${ZYP_WARNINGS})
   target_link_options(ZYPDynamicOperations PRIVATE -Wl,--no-undefined)
+  if(MINGW AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    # The stdcall exports are defined as _Name@N; the plain names of the export
+    # list are meant to resolve to them, and the DLL exports no decorated name.
+    target_link_options(ZYPDynamicOperations PRIVATE -Wl,--enable-stdcall-fixup -Wl,--kill-at)
+  endif()
   # ZYPDynamicOperations.dll next to the programs, without the toolchain's "lib" prefix.
   set_target_properties(ZYPDynamicOperations PROPERTIES
     PREFIX ""

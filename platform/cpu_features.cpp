@@ -15,7 +15,8 @@ std::atomic<int> settingCeiling{-1};
 
 int Detect()
 {
-#if defined(__x86_64__) || defined(_M_X64)
+#if defined(__x86_64__) || defined(_M_X64) || (defined(__i386__) && defined(__SSE2__))
+    // SSE2 is the baseline: part of x86-64, and a build requirement on 32-bit x86.
     // libgcc's check includes the operating system's support for the wide registers.
     return static_cast<int>(__builtin_cpu_supports("avx2") ? SimdLevel::Avx2 : SimdLevel::Sse2);
 #else

@@ -1,19 +1,27 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows DLL (ZYPDynamicOperations.dll), the unit tests, the COM
-# client and the digest program with mingw-w64.
-#   tools/build_windows.sh [build folder]     default: build-windows/
+# client, the digest program and zyp-display.exe with mingw-w64, for each
+# architecture asked for (default: all):
+#   tools/build_windows.sh [x86_64] [i686]
+# x86_64 builds in build-windows/, i686 (32-bit) in build-windows-i686/.
 # Run as root on a fresh machine, it first installs the missing Debian packages.
+# ZYP_JOBS sets the number of parallel compile jobs (default: all processors).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-$root/build-windows}"
+source "$root/tools/windows_architectures.sh"
+select_windows_architectures "$@"
 
 bash "$root/tools/install_packages.sh"
 
-jobs="$(nproc 2>/dev/null || echo 2)"
-cmake -S "$root" -B "$build" \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release \
-  -DZYP_BUILD_BENCH=OFF
-cmake --build "$build" -j "$jobs"
-echo "built: $build/ZYPDynamicOperations.dll"
+jobs="${ZYP_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+for arch in "${selected_architectures[@]}"; do
+  use_windows_architecture "$arch"
+  echo "== Windows $win_arch in $win_build"
+  cmake -S "$root" -B "$win_build" \
+    -DCMAKE_TOOLCHAIN_FILE="$win_toolchain" \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DZYP_BUILD_BENCH=OFF
+  cmake --build "$win_build" -j "$jobs"
+  echo "built: $win_build/ZYPDynamicOperations.dll"
+done

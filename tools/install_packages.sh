@@ -16,6 +16,15 @@ if ((${#missing[@]})); then
     exit 1
   fi
   export DEBIAN_FRONTEND=noninteractive
+  # A name such as wine32:i386 belongs to a foreign architecture, which dpkg
+  # must know before the package lists are fetched.
+  for pkg in "${missing[@]}"; do
+    [[ "$pkg" == *:* ]] || continue
+    arch="${pkg##*:}"
+    if [[ "$arch" != "$(dpkg --print-architecture)" ]] && ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+      dpkg --add-architecture "$arch"
+    fi
+  done
   apt-get update
   apt-get install -y --no-install-recommends "${missing[@]}"
 fi

@@ -39,7 +39,7 @@ std::int32_t TgbBicubicZoom8bit::ZoomXY(const unsigned char* source, unsigned ch
                                         double factorY)
 {
     TgbBicubicGeometry g;
-    if (!RunGeometry(factorX, factorY, &g)) return 0;
+    if (!RunGeometry(factorX, factorY, &g) || source == nullptr || destination == nullptr) return 0;
     if (factorX == 1.0 && factorY == 1.0) {
         CopyVisible(g, source, destination, 1);
         return g.bytes;
@@ -70,7 +70,7 @@ std::int32_t TgbBicubicZoom24bit::ZoomXY(const unsigned char* source, unsigned c
                                          double factorY)
 {
     TgbBicubicGeometry g;
-    if (!RunGeometry(factorX, factorY, &g)) return 0;
+    if (!RunGeometry(factorX, factorY, &g) || source == nullptr || destination == nullptr) return 0;
     if (factorX == 1.0 && factorY == 1.0) {
         CopyVisible(g, source, destination, 3);
         return g.bytes;
@@ -121,7 +121,7 @@ std::int32_t TgbBicubicZoom8bitThreeChannels::ZoomXY(const unsigned char* source
                                                      double factorX, double factorY)
 {
     TgbBicubicGeometry g;
-    if (!RunGeometry(factorX, factorY, &g)) return 0;
+    if (!RunGeometry(factorX, factorY, &g) || source == nullptr || destination == nullptr) return 0;
     const std::size_t sourcePlane = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     const std::size_t producedPlane =
         static_cast<std::size_t>(g.placement.producedWidth) * static_cast<std::size_t>(g.placement.producedHeight);

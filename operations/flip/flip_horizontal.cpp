@@ -20,7 +20,7 @@ std::int32_t TgbImageFlipHorizontal8bit::Flip(unsigned char* buffer, std::int32_
 {
     errorText.Clear();
     if (width < 16) return 0;
-    if (height < 16) return 0;
+    if (height < 16 || buffer == nullptr) return 0;
     // Three planes are 3 x height rows of the same width.
     const std::int64_t rows = std::int64_t{height} * samplesPerPixel;
     const std::size_t n = static_cast<std::size_t>(width);
@@ -47,7 +47,7 @@ std::int32_t TgbImageFlipHorizontal24bit::Flip(unsigned char* buffer, std::int32
 {
     errorText.Clear();
     if (width < 16) return 0;
-    if (height < 16) return 0;
+    if (height < 16 || buffer == nullptr) return 0;
     const std::int64_t rowBytes = std::int64_t{width} * samplesPerPixel;
     const std::size_t n = static_cast<std::size_t>(width);
     const std::int32_t bands = BandsFor(height * rowBytes / kMemoryMoveShare, height);

@@ -34,7 +34,7 @@ std::int32_t TgbImageFlipVerticalBasis::FlipInterleaved(unsigned char* buffer, s
 {
     errorText.Clear();
     if (width < 16) return 0;
-    if (height < 16) return 0;
+    if (height < 16 || buffer == nullptr) return 0;
     const std::int64_t rowBytes = std::int64_t{width} * samplesPerPixel * bitsPerSample / 8;
     ExchangeRows(buffer, height, rowBytes);
     return returnValue;
@@ -59,7 +59,7 @@ std::int32_t TgbImageFlipVerticalThreeChannels::Flip(unsigned char* buffer, std:
 {
     errorText.Clear();
     if (width < 16) return 0;
-    if (height < 16) return 0;
+    if (height < 16 || buffer == nullptr) return 0;
     // Each plane by itself, so no row moves from one plane to another.
     const std::int64_t rowBytes = std::int64_t{width} * bitsPerSample / 8;
     for (std::int64_t plane = 0; plane < 3; ++plane) ExchangeRows(buffer + plane * rowBytes * height, height, rowBytes);

@@ -79,7 +79,7 @@ bool TgbRotateBasis::Geometry(double angle)
 
 bool TgbRotateBasis::GetRotateRect(double angle, RECT* rect)
 {
-    if (!Geometry(angle)) return false;
+    if (!Geometry(angle) || rect == nullptr) return false;
     rect->left = x;
     rect->top = y;
     rect->right = x + outputWidth;
@@ -161,7 +161,7 @@ void TgbRotateBasis::TurnPlane(const unsigned char* source, unsigned char* desti
 
 std::int32_t TgbRotate8bit::Rotate(const unsigned char* source, unsigned char* destination, double angle)
 {
-    if (!Geometry(angle)) return 0;
+    if (!Geometry(angle) || source == nullptr || destination == nullptr) return 0;
     TurnPlane(source, destination, TurnFor(angle), 1);
     return outputWidth * outputHeight;
 }
@@ -173,14 +173,14 @@ std::int32_t TgbRotate16bit::Rotate(const unsigned char* source, unsigned char* 
 
 std::int32_t TgbRotate24bit::Rotate(const unsigned char* source, unsigned char* destination, double angle)
 {
-    if (!Geometry(angle)) return 0;
+    if (!Geometry(angle) || source == nullptr || destination == nullptr) return 0;
     TurnPlane(source, destination, TurnFor(angle), 3);
     return outputWidth * outputHeight * 3;
 }
 
 std::int32_t TgbRotate8bitThreeChannels::Rotate(const unsigned char* source, unsigned char* destination, double angle)
 {
-    if (!Geometry(angle)) return 0;
+    if (!Geometry(angle) || source == nullptr || destination == nullptr) return 0;
     const Turn turn = TurnFor(angle);
     const std::ptrdiff_t planeBytes = std::ptrdiff_t{rectWidth} * rectHeight;
     for (std::ptrdiff_t k = 0; k < 3; ++k) TurnPlane(source + k * planeBytes, destination + k * planeBytes, turn, 1);

@@ -175,7 +175,6 @@ TEST(ComponentCount, AnyReleaseOrderDestroysOnceAtTheLast)
 TEST(ComponentTable, SharedCountThroughRawSlotsAndDestructorLast)
 {
     using CountSlot = ULONG(STDMETHODCALLTYPE*)(void*);
-    using DeletingDestructor = void (*)(void*);
     const int methodCounts[] = {8, 5, 7, 7, 3, 3, 8};
 
     for (int victim = 0; victim < 7; ++victim) {
@@ -193,7 +192,7 @@ TEST(ComponentTable, SharedCountThroughRawSlotsAndDestructorLast)
         // This compiler's ABI puts two destructor entries last: complete, then deleting.
         IUnknown* itf = all[victim];
         void** table = *reinterpret_cast<void***>(itf);
-        reinterpret_cast<DeletingDestructor>(table[3 + methodCounts[victim] + 1])(itf);
+        reinterpret_cast<DeletingDestructorSlot>(table[3 + methodCounts[victim] + 1])(itf);
         EXPECT_EQ(LiveObjects(), before);
     }
 }

@@ -78,7 +78,7 @@ TEST(ClassObject, IdentifiersThatNameNoClassAreNotAvailable)
 }
 
 // A host may pass null where references are declared; it calls with plain pointers.
-using RawGetClassObject = HRESULT (*)(const CLSID*, const IID*, void**);
+using RawGetClassObject = HRESULT(STDAPICALLTYPE*)(const CLSID*, const IID*, void**);
 using RawCreateInstance = HRESULT(STDMETHODCALLTYPE*)(void*, IUnknown*, const IID*, void**);
 
 TEST(ClassObject, NullArgumentsAreRefusedAndCreateNothing)

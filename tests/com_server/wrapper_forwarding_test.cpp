@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Server/com_wrapper_bases.h"
+#include "support/com_test_helpers.h"
 
 using namespace ZYP_image;
 
@@ -386,9 +387,9 @@ TEST(WrapperForwarding, BothFlips)
 // A host sees only the table: slot k of the interface pointer's first word. The
 // wrapper's destructor must come after the interface's own methods, so that
 // the slots a host calls are exactly the interface's.
-using TextSlot = const char* (*)(void*);
-using CountSlot = std::int32_t (*)(void*);
-using DeletingDestructorSlot = void (*)(void*);
+using TextSlot = const char*(STDMETHODCALLTYPE*)(void*);
+using CountSlot = std::int32_t(STDMETHODCALLTYPE*)(void*);
+using zyp_test::DeletingDestructorSlot;
 
 void** TableOf(void* itf) { return *static_cast<void***>(itf); }
 

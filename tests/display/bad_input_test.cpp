@@ -186,13 +186,21 @@ TEST(DisplayUsage, NoOutputFileIsAUsageError)
     EXPECT_NE(run.err.find("no output file: give -o FILE.png"), std::string::npos) << run.err;
 }
 
+// Needs neither an output file nor a library.
+TEST(DisplayUsage, VersionIsThePackages)
+{
+    const RunResult run = RunDisplay({"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "zyp-display " ZYP_VERSION "\n");
+}
+
 TEST(DisplayUsage, HelpListsEveryOption)
 {
     const RunResult run = RunDisplay({"--help"});
     EXPECT_EQ(run.exitCode, 0);
     for (const char* option : {"--window C,W", "--auto-window", "--zoom F", "--bicubic F", "--display WxH",
                                "--rotate 90|270", "--flip v|h", "--lens X0,Y0,X1,Y1", "--lens-factor F", "--frame N",
-                               "--sheet", "--library PATH", "-o, --output FILE"}) {
+                               "--sheet", "--library PATH", "-o, --output FILE", "--version"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
 }

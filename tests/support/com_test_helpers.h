@@ -8,6 +8,15 @@
 
 namespace zyp_test {
 
+// A destructor entry of an interface table, called as this compiler calls a
+// member function: on 32-bit x86 the object goes in a register, not on the stack
+// as for the COM methods.
+#if defined(__i386__)
+using DeletingDestructorSlot = void(__attribute__((thiscall))*)(void*);
+#else
+using DeletingDestructorSlot = void (*)(void*);
+#endif
+
 inline LONG LiveObjects() { return InterlockedExchangeAdd(&ZYP_image::objectCount, 0); }
 inline LONG ServerLocks() { return InterlockedExchangeAdd(&ZYP_image::lockCount, 0); }
 

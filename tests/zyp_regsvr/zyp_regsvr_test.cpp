@@ -180,4 +180,14 @@ TEST(ZypRegsvr, WrongUsageAndMissingLibrariesOrEntryPointsEndNonZero)
     EXPECT_FALSE(sandbox.FileExists());
 }
 
+TEST(ZypRegsvr, VersionIsThePackagesAndTouchesNoLibrary)
+{
+    RegistrySandbox sandbox;
+    const Outcome run = RunTool(sandbox, {"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "zyp-regsvr " ZYP_VERSION "\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_FALSE(sandbox.FileExists());
+}
+
 }  // namespace

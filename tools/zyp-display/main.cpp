@@ -27,6 +27,10 @@ int Run(const std::vector<std::string>& arguments)
         std::cout << HelpText();
         return 0;
     }
+    if (options.version) {
+        std::cout << "zyp-display " ZYP_VERSION "\n";
+        return 0;
+    }
     if (options.input.empty() && options.frame != 0) {
         throw ToolError(ExitCode::Usage, "--frame needs a DICOM input file (see --help)");
     }

@@ -82,6 +82,8 @@ Options ParseOptions(const std::vector<std::string>& arguments)
         };
         if (arg == "-h" || arg == "--help") {
             options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
         } else if (arg == "-o" || arg == "--output") {
             options.output = value();
             if (options.output.empty()) {
@@ -172,7 +174,7 @@ Options ParseOptions(const std::vector<std::string>& arguments)
             Usage("more than one input file: " + options.input + ", " + arg);
         }
     }
-    if (options.help) {
+    if (options.help || options.version) {
         return options;
     }
     if (lensFactorSeen && !p.lens) {
@@ -220,6 +222,7 @@ Options:
   --library PATH           load this library file instead of the one the
                            registry names for the class (InprocServer32)
   -h, --help               show this text
+  --version                show the version
 
 Exit status: 0 done, 2 bad command line, 3 bad or unsupported input,
 4 library not found or not loadable, 5 an operation refused by the library,

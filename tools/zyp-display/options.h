@@ -10,6 +10,7 @@ namespace zyp_display {
 
 struct Options {
     bool help = false;
+    bool version = false;
     std::string input;    // empty: the built-in phantom
     std::string output;
     std::string library;  // empty: look the class up in the registry

@@ -1,4 +1,4 @@
-// zyp-regsvr [-u] [-s] LIBRARY
+// zyp-regsvr [-u] [-s] LIBRARY | zyp-regsvr --version
 // Loads a COM server library and calls its DllRegisterServer (or, with -u,
 // DllUnregisterServer), then says what happened unless -s is given.
 // Exit status: 0 success, 1 wrong usage, 3 library not loadable, 4 entry point
@@ -53,6 +53,7 @@ const char* NameOf(HRESULT hr)
 void Usage(FILE* out)
 {
     std::fputs("usage: zyp-regsvr [-u] [-s] LIBRARY\n"
+               "       zyp-regsvr --version\n"
                "  Calls DllRegisterServer of LIBRARY, or DllUnregisterServer with -u.\n"
                "  -s  silent: report nothing, only the exit status tells\n",
                out);
@@ -80,6 +81,9 @@ int main(int argc, char** argv)
             optionsEnded = true;
         } else if (!optionsEnded && (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0)) {
             Usage(stdout);
+            return 0;
+        } else if (!optionsEnded && std::strcmp(arg, "--version") == 0) {
+            std::puts("zyp-regsvr " ZYP_VERSION);
             return 0;
         } else if (!optionsEnded && arg[0] == '-' && arg[1] != '\0') {
             for (const char* c = arg + 1; *c != '\0'; ++c) {
