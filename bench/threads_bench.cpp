@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "operations/bicubic_zoom/bicubic_zoom.h"
@@ -35,6 +36,10 @@ constexpr std::int32_t kOurThreads[] = {1, 2, 4, 8};
 
 // One piece of work, ours and OpenCV's: set up once, then run repeatedly.
 struct Work {
+    Work(const char* workName, std::vector<unsigned char> sourceBytes)
+        : name(workName), source(std::move(sourceBytes))
+    {
+    }
     std::string name;
     std::int64_t bytes = 0;  // output bytes of one run
     std::vector<unsigned char> source;
@@ -45,12 +50,18 @@ struct Work {
 #endif
 };
 
+// n little-endian 16-bit samples of 12 significant bits.
+std::vector<unsigned char> TwelveBitSamples(std::size_t n)
+{
+    std::vector<unsigned char> bytes = RandomImage(2 * n);
+    for (std::size_t k = 0; k < n; ++k) bytes[2 * k + 1] &= 0x0F;
+    return bytes;
+}
+
 template <typename Zoom>
 Work ZoomWork(const char* name, int side, double factor, int pixelBytes, int interpolation)
 {
-    Work w;
-    w.name = name;
-    w.source = RandomImage(static_cast<std::size_t>(side) * side * pixelBytes);
+    Work w(name, RandomImage(static_cast<std::size_t>(side) * side * pixelBytes));
     auto zoom = std::make_shared<Zoom>();
     const int zoomed = static_cast<int>(side * factor + 0.5);
     zoom->Initialize(0, 0, zoomed, zoomed, side, side);
@@ -75,9 +86,7 @@ Work ZoomWork(const char* name, int side, double factor, int pixelBytes, int int
 template <typename Rotate>
 Work RotateWork(const char* name, int side, int pixelBytes, double angle = 90.0)
 {
-    Work w;
-    w.name = name;
-    w.source = RandomImage(static_cast<std::size_t>(side) * side * pixelBytes);
+    Work w(name, RandomImage(static_cast<std::size_t>(side) * side * pixelBytes));
     auto rotate = std::make_shared<Rotate>();
     rotate->Initialize(0, 0, side, side, side, side);
     w.bytes = static_cast<std::int64_t>(side) * side * pixelBytes;
@@ -100,11 +109,8 @@ Work RotateWork(const char* name, int side, int pixelBytes, double angle = 90.0)
 // bytes through a window, against a table lookup.
 Work Window16Work(const char* name, int side)
 {
-    Work w;
-    w.name = name;
     const std::size_t n = static_cast<std::size_t>(side) * side;
-    w.source = RandomImage(2 * n);
-    for (std::size_t k = 0; k < n; ++k) w.source[2 * k + 1] &= 0x0F;
+    Work w(name, TwelveBitSamples(n));
     w.destination.resize(n);
     w.bytes = static_cast<std::int64_t>(n);
     auto level = std::make_shared<TgbWindowLevel<1>>();
@@ -122,10 +128,8 @@ Work Window16Work(const char* name, int side)
 
 Work Window8Work(const char* name, int side)
 {
-    Work w;
-    w.name = name;
     const std::size_t n = static_cast<std::size_t>(side) * side;
-    w.source = RandomImage(n);
+    Work w(name, RandomImage(n));
     w.destination.resize(n);
     w.bytes = static_cast<std::int64_t>(n);
     auto level = std::make_shared<TgbWindowLevel<0>>();
@@ -150,9 +154,7 @@ Work Window8Work(const char* name, int side)
 template <typename Flip>
 Work FlipWork(const char* name, int side, int flipCode, int pixelBytes = 1)
 {
-    Work w;
-    w.name = name;
-    w.source = RandomImage(static_cast<std::size_t>(side) * side * pixelBytes);
+    Work w(name, RandomImage(static_cast<std::size_t>(side) * side * pixelBytes));
     w.bytes = static_cast<std::int64_t>(side) * side * pixelBytes;
     auto flip = std::make_shared<Flip>();
     flip->Initialize(side, side);
@@ -170,11 +172,8 @@ Work FlipWork(const char* name, int side, int flipCode, int pixelBytes = 1)
 // region of the produced picture and resizes it.
 Work MagnifierWork(const char* name, int side, int lensSide)
 {
-    Work w;
-    w.name = name;
     const std::size_t n = static_cast<std::size_t>(side) * side;
-    w.source = RandomImage(2 * n);
-    for (std::size_t k = 0; k < n; ++k) w.source[2 * k + 1] &= 0x0F;
+    Work w(name, TwelveBitSamples(n));
     w.destination.resize(static_cast<std::size_t>(lensSide) * lensSide);
     w.bytes = static_cast<std::int64_t>(lensSide) * lensSide;
     auto magnifier = std::make_shared<TgbMagnifier<1>>();
