@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
 
 namespace ZYP_image {
 
@@ -22,17 +25,23 @@ bool Overlap(const unsigned char* a, std::size_t aBytes, const unsigned char* b,
     return x < y + bBytes && y < x + aBytes;
 }
 
-// Bands of samples for n samples of sampleBytes bytes each, mapped to n bytes.
-// Mapping in place splits only where each band reads the bytes it writes alone.
+// Bands for mapping n samples of sampleBytes bytes each to n bytes.
+std::int32_t MappingBands(std::int64_t n, std::int32_t sampleBytes)
+{
+    // Bytes through a window are a lookup; 16-bit samples are computed.
+    const std::int64_t work = sampleBytes == 1 ? n / kMemoryMoveShare : n;
+    return BandsFor(work, n / kSampleUnit);
+}
+
+// Bands for mapping from source to destination: in place only where each band
+// reads the bytes it writes alone.
 std::int32_t SampleBands(const unsigned char* source, const unsigned char* destination, std::int64_t n,
                          std::int32_t sampleBytes)
 {
     const std::size_t count = static_cast<std::size_t>(n);
     const bool sameStart = source == destination && sampleBytes == 1;
     if (!sameStart && Overlap(source, count * static_cast<std::size_t>(sampleBytes), destination, count)) return 1;
-    // Bytes through a window are a lookup; 16-bit samples are computed.
-    const std::int64_t work = sampleBytes == 1 ? n / kMemoryMoveShare : n;
-    return BandsFor(work, n / kSampleUnit);
+    return MappingBands(n, sampleBytes);
 }
 
 // The smallest and largest sample, each band scanning its part.
@@ -164,13 +173,33 @@ std::int32_t TgbWindowCenterWidth16bit::Map(const unsigned char* source, unsigne
 {
     const window_kernels::WindowMapping mapping = MappingFor(windowLow, windowHigh, 16);
     const bool signedSamples = SignedRange();
-    const std::int32_t bands = SampleBands(source, destination, count, 2);
-    auto band = [&](std::int32_t b) {
-        const TgbBandSpan part = BandSpan(count, b, bands, kSampleUnit);
-        window_kernels::MapWords(source + 2 * part.begin, destination + part.begin,
-                                 static_cast<std::size_t>(part.end - part.begin), signedSamples, mapping);
+    auto mapInBands = [&](unsigned char* to, std::int32_t bands) {
+        auto band = [&](std::int32_t b) {
+            const TgbBandSpan part = BandSpan(count, b, bands, kSampleUnit);
+            window_kernels::MapWords(source + 2 * part.begin, to + part.begin,
+                                     static_cast<std::size_t>(part.end - part.begin), signedSamples, mapping);
+        };
+        ForEachBand(bands, band);
     };
-    ForEachBand(bands, band);
+    const std::int32_t bands = SampleBands(source, destination, count, 2);
+    // In place (the magnifier maps its work buffer so) a band would overwrite
+    // samples another band has still to read: a large call maps into a buffer
+    // of its own and copies the bytes back, the same bytes as mapping in order.
+    const std::int32_t inPlaceBands = destination == source ? MappingBands(count, 2) : 1;
+    if (bands == 1 && inPlaceBands > 1) {
+        std::unique_ptr<unsigned char[]> scratch(new (std::nothrow) unsigned char[static_cast<std::size_t>(count)]);
+        if (scratch) {
+            mapInBands(scratch.get(), inPlaceBands);
+            auto copy = [&](std::int32_t b) {
+                const TgbBandSpan part = BandSpan(count, b, inPlaceBands, kSampleUnit);
+                std::memcpy(destination + part.begin, scratch.get() + part.begin,
+                            static_cast<std::size_t>(part.end - part.begin));
+            };
+            ForEachBand(inPlaceBands, copy);
+            return count * 2;
+        }
+    }
+    mapInBands(destination, bands);
     return count * 2;
 }
 
