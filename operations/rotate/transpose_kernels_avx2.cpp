@@ -7,15 +7,12 @@ namespace ZYP_image::transpose {
 
 namespace {
 
-// 16 rows x 32 columns: the in-lane interleave of the 16 x 16 form works on two
-// blocks at once, the low lanes giving destination rows 0-15, the high lanes 16-31.
-void Transpose16x32(const unsigned char* source, std::ptrdiff_t sourceStride, unsigned char* destination,
-                    std::ptrdiff_t destinationStride)
+// Interleaving register i with register i + 8 four times moves every byte of
+// each lane from (row, column) to (column, row): each pass rotates the 8-bit
+// address by one.
+inline void InterleaveRows(__m256i a[16])
 {
-    __m256i a[16];
     __m256i b[16];
-    for (int r = 0; r < 16; ++r)
-        a[r] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + r * sourceStride));
     for (int pass = 0; pass < 4; ++pass) {
         for (int i = 0; i < 8; ++i) {
             b[2 * i] = _mm256_unpacklo_epi8(a[i], a[i + 8]);
@@ -23,6 +20,17 @@ void Transpose16x32(const unsigned char* source, std::ptrdiff_t sourceStride, un
         }
         for (int r = 0; r < 16; ++r) a[r] = b[r];
     }
+}
+
+// 16 rows x 32 columns: the in-lane interleave of the 16 x 16 form works on two
+// blocks at once, the low lanes giving destination rows 0-15, the high lanes 16-31.
+void Transpose16x32(const unsigned char* source, std::ptrdiff_t sourceStride, unsigned char* destination,
+                    std::ptrdiff_t destinationStride)
+{
+    __m256i a[16];
+    for (int r = 0; r < 16; ++r)
+        a[r] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + r * sourceStride));
+    InterleaveRows(a);
     for (int r = 0; r < 16; ++r) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + r * destinationStride), _mm256_castsi256_si128(a[r]));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + (r + 16) * destinationStride),
@@ -44,7 +52,6 @@ void Transpose64x16(const unsigned char* stage, unsigned char* destination, std:
     for (int h = 0; h < 2; ++h) {
         const unsigned char* source = stage + h * 32 * kTile;
         __m256i a[16];
-        __m256i b[16];
         for (int r = 0; r < 16; ++r) {
             const __m256i top =
                 _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + r * kTile)));
@@ -52,13 +59,7 @@ void Transpose64x16(const unsigned char* stage, unsigned char* destination, std:
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + (r + 16) * kTile)));
             a[r] = _mm256_blend_epi32(top, bottom, 0xF0);
         }
-        for (int pass = 0; pass < 4; ++pass) {
-            for (int i = 0; i < 8; ++i) {
-                b[2 * i] = _mm256_unpacklo_epi8(a[i], a[i + 8]);
-                b[2 * i + 1] = _mm256_unpackhi_epi8(a[i], a[i + 8]);
-            }
-            for (int r = 0; r < 16; ++r) a[r] = b[r];
-        }
+        InterleaveRows(a);
         for (int r = 0; r < 16; ++r) {
             if (h == 0) {
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(half + 32 * r), a[r]);
@@ -73,14 +74,11 @@ void Transpose64x16(const unsigned char* stage, unsigned char* destination, std:
 }
 
 // Where tiles along one side start so that they begin on a 64-byte line: the
-// pixel offset that aligns `base`, when every row of the stride shares its
-// alignment. Three-byte pixels get there by 43 pixels per byte, 3 * 43 being 1
-// modulo 64.
-std::int32_t AlignedOffset(const void* base, std::ptrdiff_t stride, int pixelBytes = 1)
+// offset that aligns `base`, when every row of the stride shares its alignment.
+std::int32_t AlignedOffset(const void* base, std::ptrdiff_t stride)
 {
-    if (stride % 64 != 0) return 0;
-    const std::uintptr_t bytes = (64 - reinterpret_cast<std::uintptr_t>(base) % 64) % 64;
-    return static_cast<std::int32_t>(pixelBytes == 3 ? bytes * 43 % 64 : bytes);
+    if (stride % kTile != 0) return 0;
+    return static_cast<std::int32_t>((kTile - reinterpret_cast<std::uintptr_t>(base) % kTile) % kTile);
 }
 
 // The tile start after t along a side of n >= kTile: a first tile at 0 before
@@ -115,24 +113,22 @@ void ForEachTile(const Plane& p, std::int32_t alignedRows, std::int32_t alignedC
     }
 }
 
-// Copies rows r0..r1-1 of the tile at (ti, tj), rowBytes each (a multiple of
-// 32), into a stage of rows stageStride apart.
-void StageRows(const Plane& p, std::int32_t ti, std::ptrdiff_t columnByte, std::ptrdiff_t rowBytes, unsigned char* stage,
-               std::ptrdiff_t stageStride, std::int32_t r0, std::int32_t r1)
+// Copies rows r0..r1-1 of the tile at (ti, tj) into a stage of kTile-byte rows.
+void StageRows(const Plane& p, std::int32_t ti, std::int32_t tj, unsigned char* stage, std::int32_t r0, std::int32_t r1)
 {
-    const unsigned char* from = p.source + ti * p.sourceStride + columnByte;
+    const unsigned char* from = p.source + ti * p.sourceStride + tj;
     for (std::int32_t r = r0; r < r1; ++r)
-        for (std::ptrdiff_t k = 0; k < rowBytes; k += 32)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(stage + r * stageStride + k),
+        for (std::int32_t k = 0; k < kTile; k += 32)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(stage + r * kTile + k),
                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + r * p.sourceStride + k)));
 }
 
 // 8 x 8 three-byte pixels with 256-bit lanes: each row is widened to eight
 // 32-bit lanes (pixels 0-3 low, 4-7 high), the rows are transposed as dwords,
-// and each destination row is packed back per lane and stored as two 16-byte
-// pieces 12 bytes apart. That writes four bytes past the block's 24 in each row;
+// and each destination row is packed back per lane, its six dwords gathered and
+// stored as 32 bytes. That writes eight bytes past the block's 24 in each row;
 // the caller lets the block after it in the row rewrite them, and asks for Exact
-// (the 24 bytes joined first) where nothing follows. Loads touch exactly the
+// (24 bytes stored) where less than that follows. Loads touch exactly the
 // block's 24 bytes per row.
 template <bool Exact>
 void Transpose8x8Pixels3(const unsigned char* source, std::ptrdiff_t sourceStride, unsigned char* destination,
@@ -160,16 +156,14 @@ void Transpose8x8Pixels3(const unsigned char* source, std::ptrdiff_t sourceStrid
         u[4 * h + 2] = _mm256_unpacklo_epi64(hi01, hi23);
         u[4 * h + 3] = _mm256_unpackhi_epi64(hi01, hi23);
     }
-    const auto store = [&pack](unsigned char* out, __m256i row) {
-        const __m256i packed = _mm256_shuffle_epi8(row, pack);
-        const __m128i low = _mm256_castsi256_si128(packed);
-        const __m128i high = _mm256_extracti128_si256(packed, 1);
+    const __m256i gather = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    const auto store = [&](unsigned char* out, __m256i row) {
+        const __m256i joined = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(row, pack), gather);
         if (Exact) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(low, _mm_slli_si128(high, 12)));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm_srli_si128(high, 4));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(joined));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(joined, 1));
         } else {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), high);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), joined);
         }
     };
     for (int q = 0; q < 4; ++q) {
@@ -198,12 +192,12 @@ void TransposeBytesAvx2(const Plane& p)
     alignas(64) unsigned char stage[2][kTile * kTile];
     alignas(64) unsigned char half[16 * 32];
     int current = 0;
-    StageRows(p, 0, 0, kTile, stage[current], kTile, 0, kTile);
+    StageRows(p, 0, 0, stage[current], 0, kTile);
     ForEachTile(p, AlignedOffset(p.destination, p.destinationStride), AlignedOffset(p.source, p.sourceStride),
                 [&](std::int32_t ti, std::int32_t tj, std::int32_t ni, std::int32_t nj) {
                     unsigned char* to = p.destination + tj * p.destinationStride + ti;
                     for (std::int32_t c = 0; c < kTile; c += 16) {
-                        if (ni >= 0) StageRows(p, ni, nj, kTile, stage[1 - current], kTile, c, c + 16);
+                        if (ni >= 0) StageRows(p, ni, nj, stage[1 - current], c, c + 16);
                         Transpose64x16(stage[current] + c, to + c * p.destinationStride, p.destinationStride, half);
                     }
                     current = 1 - current;
@@ -212,13 +206,13 @@ void TransposeBytesAvx2(const Plane& p)
 
 void TransposePixels3Avx2(const Plane& p)
 {
-    // Blocks go along each destination row in increasing i, so the four bytes a
+    // Blocks go along each destination row in increasing i, so the eight bytes a
     // block writes past its end are rewritten by the block after it; a block
-    // whose four bytes would reach past the row writes exactly.
+    // whose eight bytes would reach past the row writes exactly.
     ForEachBlock<8, 8>(p.rows, p.cols, [&](std::int32_t i, std::int32_t j) {
         const unsigned char* from = p.source + i * p.sourceStride + std::ptrdiff_t{3} * j;
         unsigned char* to = p.destination + j * p.destinationStride + std::ptrdiff_t{3} * i;
-        if (p.rows - (i + 8) <= 1)
+        if (p.rows - (i + 8) <= 2)
             Transpose8x8Pixels3<true>(from, p.sourceStride, to, p.destinationStride);
         else
             Transpose8x8Pixels3<false>(from, p.sourceStride, to, p.destinationStride);

@@ -15,8 +15,9 @@ __m256i Load(const unsigned char* p) { return _mm256_loadu_si256(reinterpret_cas
 __m256i InOrder(__m256i packed) { return _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)); }
 
 // WordPlan's narrow form, 32 samples a step; returns where it stopped. Plain: no
-// bias and no lift, so d is one saturating subtraction.
-template <bool Plain, bool Halving>
+// bias and no lift, so d is one saturating subtraction; Zero: none either, the
+// window starting at 0 as it does by default for unsigned samples.
+template <bool Plain, bool Halving, bool Zero = false>
 std::size_t MapNarrowWords(const detail::WordPlan& plan, const unsigned char* source, unsigned char* destination,
                            std::size_t bulkEnd)
 {
@@ -28,13 +29,22 @@ std::size_t MapNarrowWords(const detail::WordPlan& plan, const unsigned char* so
     const __m256i even = _mm256_set1_epi16(static_cast<short>(0xFFFE));
     const __m128i up = _mm_cvtsi32_si128(plan.up);
     const auto map = [&](__m256i v) {
-        const __m256i d = Plain ? _mm256_subs_epu16(v, sub)
+        const __m256i d = Zero ? v : Plain ? _mm256_subs_epu16(v, sub)
                                 : _mm256_subs_epu16(_mm256_adds_epu16(_mm256_xor_si256(v, bias), add), sub);
         if (Halving) return _mm256_mulhi_epu16(_mm256_srli_epi16(d, 1), factor);
         const __m256i capped = _mm256_min_epu16(_mm256_and_si256(d, even), cap);
         return _mm256_mulhi_epu16(_mm256_sll_epi16(capped, up), factor);
     };
     std::size_t k = 0;
+    // Two blocks a step; all four loads come before the stores, as in place they must.
+    for (; k + 64 <= bulkEnd; k += 64) {
+        const __m256i a = map(Load(source + 2 * k));
+        const __m256i b = map(Load(source + 2 * k + 32));
+        const __m256i c = map(Load(source + 2 * k + 64));
+        const __m256i d = map(Load(source + 2 * k + 96));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + k), InOrder(_mm256_packus_epi16(a, b)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + k + 32), InOrder(_mm256_packus_epi16(c, d)));
+    }
     for (; k + 32 <= bulkEnd; k += 32) {
         const __m256i a = map(Load(source + 2 * k));
         const __m256i b = map(Load(source + 2 * k + 32));
@@ -97,7 +107,9 @@ void MapWordsAvx2(const unsigned char* source, unsigned char* destination, std::
     // destination may be the source buffer itself.
     if (plan.narrow) {
         const bool plain = plan.bias == 0 && plan.add == 0;
-        if (plain && plan.halving)
+        if (plain && plan.halving && plan.sub == 0)
+            k = MapNarrowWords<true, true, true>(plan, source, destination, bulkEnd);
+        else if (plain && plan.halving)
             k = MapNarrowWords<true, true>(plan, source, destination, bulkEnd);
         else if (plain)
             k = MapNarrowWords<true, false>(plan, source, destination, bulkEnd);

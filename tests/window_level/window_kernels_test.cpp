@@ -110,7 +110,8 @@ std::vector<std::size_t> Lengths()
 TEST(WindowMapping, TheWindowsReachEveryPackedForm)
 {
     // Byte lanes or 16-bit lanes for bytes; for words wide, or narrow by the
-    // subtraction alone or with bias and lift, each halving or capped and shifted.
+    // subtraction alone (or none) or with bias and lift, each halving or capped
+    // and shifted.
     std::set<std::string> forms;
     for (auto [low, high] : Windows(7, false))
         forms.insert(detail::PlanBytes(MappingFor(low, high, 8)).byteLanes ? "byte lanes" : "word lanes");
@@ -122,10 +123,11 @@ TEST(WindowMapping, TheWindowsReachEveryPackedForm)
                 continue;
             }
             const bool plain = plan.bias == 0 && plan.add == 0;
+            if (plain && plan.sub == 0 && plan.halving) forms.insert("halving from zero");
             forms.insert(std::string(plain ? "plain" : "lifted") + (plan.halving ? " halving" : " shifted"));
         }
     EXPECT_EQ(forms, (std::set<std::string>{"byte lanes", "word lanes", "wide", "plain halving", "plain shifted",
-                                            "lifted halving", "lifted shifted"}));
+                                            "lifted halving", "lifted shifted", "halving from zero"}));
 }
 
 using ByteKernel = void (*)(const unsigned char*, unsigned char*, std::size_t, const WindowMapping&);
