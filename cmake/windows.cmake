@@ -28,9 +28,16 @@ if(WIN32)
     add_link_options(-static -static-libgcc -static-libstdc++)
   endif()
 
+  set(ZYP_DLL_RUNTIME_LOCK_WRAPS)
+  foreach(call IN ITEMS mutex_init mutex_destroy mutex_lock mutex_trylock mutex_unlock once)
+    list(APPEND ZYP_DLL_RUNTIME_LOCK_WRAPS -Wl,--wrap=pthread_${call})
+  endforeach()
+
   # The DLL: the whole core library, the loader's entry point and the export list.
   add_library(ZYPDynamicOperations SHARED
     ${CMAKE_CURRENT_SOURCE_DIR}/Server/module_entry/windows_dll_main.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/platform/windows/dll_runtime/dll_runtime.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/platform/windows/dll_runtime/runtime_locks.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/Server/module_entry/ZYPDynamicOperations.def)
   target_link_libraries(ZYPDynamicOperations PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,zyp_core>")
   target_compile_options(ZYPDynamicOperations PRIVATE ${ZYP_WARNINGS})
@@ -40,6 +47,15 @@ if(WIN32)
     # list are meant to resolve to them, and the DLL exports no decorated name.
     target_link_options(ZYPDynamicOperations PRIVATE -Wl,--enable-stdcall-fixup -Wl,--kill-at)
   endif()
+  # The C++ runtime's mutex and one-time calls go to the DLL's own definitions,
+  # so the compiler's thread library is not linked in (see runtime_locks.cpp).
+  target_link_options(ZYPDynamicOperations PRIVATE ${ZYP_DLL_RUNTIME_LOCK_WRAPS})
+  # Every unload must give back what the load took: no part of the compiler's
+  # runtime that keeps a TLS slot or memory beyond it may be linked in.
+  add_custom_command(TARGET ZYPDynamicOperations POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DDLL=$<TARGET_FILE:ZYPDynamicOperations> -DNM=${CMAKE_NM} -DOBJDUMP=${CMAKE_OBJDUMP}
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/check_dll_runtime.cmake
+    VERBATIM)
   # ZYPDynamicOperations.dll next to the programs, without the toolchain's "lib" prefix.
   set_target_properties(ZYPDynamicOperations PROPERTIES
     PREFIX ""

@@ -9,7 +9,10 @@ namespace ZYP_image {
 
 namespace {
 std::atomic<int> simdCeiling{static_cast<int>(SimdLevel::Avx2)};
-// Filled on first use; -1 until then. Racing first uses store the same value.
+// -1 until detected, and until ZYP_SIMD is read; racing first uses store the
+// same value. Constant-initialised, not guarded local statics: in the Windows
+// DLL the guard would pull the compiler's thread library in, whose TLS slot and
+// per-thread memory outlive every unload of the DLL.
 std::atomic<int> detectedLevel{-1};
 std::atomic<int> settingCeiling{-1};
 

@@ -9,11 +9,17 @@
 #      resolves both ProgIDs and reads every registry entry back;
 #      the host guide's examples of that bitness print exactly their expected
 #      output, and a multithreaded apartment gets no interface from CoCreateInstance;
+#   3b. the COM runtime loads and unloads the DLL 5,000 times (an object of each
+#      class in turn, every interface used, released, CoFreeUnusedLibrariesEx):
+#      unloaded after every round, the same results, no TLS slot and no
+#      committed memory left behind;
 #   4. zyp-display.exe, reaching the registered DLL through CoCreateInstance, draws
 #      the contact sheet and a PGM and a PPM pipeline with exactly the pixels of
 #      the Linux zyp-display, and refuses a DICOM and a missing file without
 #      writing anything;
 #   5. regsvr32 /u /s removes it all, and no class can be created any more;
+#   5b. copies registered from a folder named outside the ANSI code page and from
+#      long paths name themselves exactly, or (too long) are refused cleanly;
 #   6. the digest lines of a fixed set of calls are identical for the Linux build,
 #      the Windows build at every SIMD level the processor has (the 32-bit one
 #      also entered at every 4-byte stack offset), and the registered DLL reached
@@ -195,6 +201,11 @@ step_guide_examples() {
   bash "$root/tools/run_wine_examples.sh" "$wine" "$win_build" || fail "$win_arch guide examples"
 }
 
+step_unload_rounds() {
+  run_wine "$win_build/tests/windows_unload_rounds/unload_rounds.exe" 5000 ||
+    fail "$win_arch load, use and unload rounds"
+}
+
 step_display() {
   # The same command on both sides; the PNG files are compared pixel for pixel
   # (the Windows build writes them uncompressed, libpng compresses them).
@@ -261,6 +272,11 @@ step_unregister() {
   run_wine "$regsvr32" /u /s "$dll" || fail "$win_arch regsvr32 /u /s with nothing registered (status $?)"
 }
 
+step_registration_paths() {
+  run_wine "$win_build/tests/windows_registration_paths/registration_paths.exe" "$dll" ||
+    fail "$win_arch registration from wide and long paths"
+}
+
 step_digests() {
   local digest="$win_build/tools/zyp-digest/zyp-digest.exe" levels level offsets offset name args runs=0
   mapfile -t levels < <(run_wine "$digest" --simd-levels | tr -d '\r')
@@ -313,8 +329,10 @@ architecture_steps=(
   step_register
   step_client_registered
   step_guide_examples
+  step_unload_rounds
   step_display
   step_unregister
+  step_registration_paths
   step_digests
   step_digest_settings
 )

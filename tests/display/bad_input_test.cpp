@@ -36,6 +36,9 @@ std::string Dicom(const std::filesystem::path& folder, DicomLayout layout)
     if (layout.bitsAllocated == 16 && layout.words.empty()) {
         layout.words.assign(static_cast<std::size_t>(layout.rows) * layout.columns * layout.samplesPerPixel * layout.frames, 1000);
     }
+    if (layout.bitsAllocated == 32 && layout.longs.empty()) {
+        layout.longs.assign(static_cast<std::size_t>(layout.rows) * layout.columns * layout.samplesPerPixel * layout.frames, 1000);
+    }
     if (layout.bitsAllocated == 8 && layout.bytes.empty()) {
         layout.bytes.assign(static_cast<std::size_t>(layout.rows) * layout.columns * layout.samplesPerPixel * layout.frames, 100);
     }
@@ -43,14 +46,14 @@ std::string Dicom(const std::filesystem::path& folder, DicomLayout layout)
     return path;
 }
 
+DicomLayout Colour(const char* photometric, int bits)
+{
+    return MakeLayout(32, 32, photometric, 3, bits);
+}
+
 DicomLayout Mono16(int frames = 1)
 {
-    DicomLayout layout;
-    layout.rows = 32;
-    layout.columns = 32;
-    layout.bitsAllocated = 16;
-    layout.bitsStored = 16;
-    layout.highBit = 15;
+    DicomLayout layout = MakeLayout(32, 32, "MONOCHROME2", 1, 16);
     layout.frames = frames;
     return layout;
 }
@@ -84,15 +87,13 @@ const BadCase kBadCases[] = {
      "plain (ASCII) and bitmap PNM files are not supported"},
     {"WidePpm", [](Folder f) { return Args{Pgm(f, "P6 16 16 65535\n", 16 * 16 * 6)}; }, 3,
      "PPM with more than 8 bits per channel is not supported"},
-    {"DicomCompressed",
+    {"DicomJpeg2000Broken",
      [](Folder f) {
          DicomLayout layout = Mono16();
          layout.jpeg2000 = true;
          return Args{Dicom(f, layout)};
      },
-     3, "compressed transfer syntax"},
-    {"DicomSeveralFrames", [](Folder f) { return Args{Dicom(f, Mono16(3))}; }, 3,
-     "3 frames; choose one with --frame N (1..3)"},
+     3, "JPEG 2000 header cannot be read: Stream too short"},
     {"DicomFrameOutOfRange", [](Folder f) { return Args{Dicom(f, Mono16(3)), "--frame", "4"}; }, 3,
      "frame 4 requested, the file has 3"},
     {"DicomPalette",
@@ -101,7 +102,57 @@ const BadCase kBadCases[] = {
          layout.photometric = "PALETTE COLOR";
          return Args{Dicom(f, layout)};
      },
-     3, "photometric interpretation \"PALETTE COLOR\""},
+     3, "PALETTE COLOR without a red lookup table descriptor"},
+    {"DicomJpeg2000FramesNotFound",
+     [](Folder f) {
+         // Three frames, no offset table, four fragments of which two start a codestream.
+         DicomLayout layout = Mono16(3);
+         const std::vector<std::uint8_t> start{0xFF, 0x4F, 0xFF, 0x51, 1, 2, 3, 4, 5, 6, 7, 8};
+         layout.codestreams = {start, start};
+         layout.split = true;
+         return Args{Dicom(f, layout)};
+     },
+     3, "cannot tell where each of the 3 frames begins in the compressed pixel data (no offset table, 4 fragments)"},
+    {"DicomRgb32Bits", [](Folder f) { return Args{Dicom(f, Colour("RGB", 32))}; }, 3,
+     "32 bits allocated for RGB (supported: 8 or 16)"},
+    {"DicomYbr16Bits", [](Folder f) { return Args{Dicom(f, Colour("YBR_FULL", 16))}; }, 3,
+     "16 bits allocated for YBR_FULL (supported: 8)"},
+    {"DicomYbrRctUncompressed", [](Folder f) { return Args{Dicom(f, Colour("YBR_RCT", 8))}; }, 3,
+     "YBR_RCT outside a JPEG 2000 codestream"},
+    {"DicomYbrPartial", [](Folder f) { return Args{Dicom(f, Colour("YBR_PARTIAL_420", 8))}; }, 3,
+     "photometric interpretation \"YBR_PARTIAL_420\" (supported: MONOCHROME1, MONOCHROME2, RGB, YBR_FULL"},
+    {"DicomMonochrome24Bits",
+     [](Folder f) {
+         return Args{Dicom(f, MakeLayout(32, 32, "MONOCHROME2", 1, 24))};
+     },
+     3, "24 bits allocated for MONOCHROME2 (supported: 1, 8, 16 or 32)"},
+    {"DicomPaletteTableShort",
+     [](Folder f) {
+         DicomLayout layout = Mono16();
+         layout.photometric = "PALETTE COLOR";
+         layout.paletteDescriptor = {256, 0, 16};
+         for (auto& table : layout.paletteData) {
+             table.assign(10, 0);
+         }
+         return Args{Dicom(f, layout)};
+     },
+     3, "red palette lookup table has 10 words for 256 entries"},
+    {"DicomFloatPixels",
+     [](Folder f) {
+         DicomLayout layout = MakeLayout(32, 32, "MONOCHROME2", 1, 32);
+         layout.floatPixels = true;
+         return Args{Dicom(f, layout)};
+     },
+     3, "unsupported DICOM: floating point pixel data"},
+    {"DicomOneBitTruncated",
+     [](Folder f) {
+         DicomLayout layout = MakeLayout(32, 32, "MONOCHROME2", 1, 1);
+         layout.bytes.assign(100, 0x5A);
+         return Args{Dicom(f, layout)};
+     },
+     3, "pixel data is truncated: 128 bytes expected for 1 frame, 100 found"},
+    {"SmallImageWithZoomGiven", [](Folder f) { return Args{Pgm(f, "P5 10 6 255\n", 60), "--zoom", "1"}; }, 5,
+     "the library refused the zoom: the visible image would be smaller than 16 x 16 pixels"},
     {"DicomPixelDataShort",
      [](Folder f) {
          DicomLayout layout = Mono16();

@@ -9,6 +9,20 @@
 
 namespace display_test {
 
+DicomLayout MakeLayout(std::int32_t columns, std::int32_t rows, const std::string& photometric, int samplesPerPixel,
+                       int bits)
+{
+    DicomLayout layout;
+    layout.columns = columns;
+    layout.rows = rows;
+    layout.photometric = photometric;
+    layout.samplesPerPixel = samplesPerPixel;
+    layout.bitsAllocated = bits;
+    layout.bitsStored = bits;
+    layout.highBit = bits - 1;
+    return layout;
+}
+
 bool WriteDicom(const std::string& path, const DicomLayout& layout)
 {
     DcmFileFormat file;
@@ -43,8 +57,55 @@ bool WriteDicom(const std::string& path, const DicomLayout& layout)
             ok = ok && data->putAndInsertString(tag, text->c_str()).good();
         }
     }
+    if (!layout.paletteDescriptor.empty()) {
+        const DcmTagKey descriptors[3] = {DCM_RedPaletteColorLookupTableDescriptor,
+                                          DCM_GreenPaletteColorLookupTableDescriptor,
+                                          DCM_BluePaletteColorLookupTableDescriptor};
+        const DcmTagKey tables[3] = {DCM_RedPaletteColorLookupTableData, DCM_GreenPaletteColorLookupTableData,
+                                     DCM_BluePaletteColorLookupTableData};
+        for (int k = 0; k < 3; ++k) {
+            // US or SS by the dictionary: say which.
+            auto* descriptor = new DcmUnsignedShort(DcmTag(descriptors[k], EVR_US));
+            ok = ok && descriptor->putUint16Array(layout.paletteDescriptor.data(),
+                                                  static_cast<unsigned long>(layout.paletteDescriptor.size()))
+                           .good();
+            ok = ok && data->insert(descriptor, true).good();
+            ok = ok && data->putAndInsertUint16Array(tables[k], layout.paletteData[k].data(),
+                                                     static_cast<unsigned long>(layout.paletteData[k].size()))
+                           .good();
+        }
+    }
     if (!ok) {
         return false;
+    }
+    if (layout.floatPixels) {
+        const std::vector<Float32> values(static_cast<std::size_t>(layout.rows) * layout.columns, 1.5f);
+        return data->putAndInsertFloat32Array(DCM_FloatPixelData, values.data(), static_cast<unsigned long>(values.size()))
+                   .good() &&
+               file.saveFile(path.c_str(), EXS_LittleEndianExplicit).good();
+    }
+    if (!layout.codestreams.empty()) {
+        const E_TransferSyntax syntax = layout.lossy ? EXS_JPEG2000 : EXS_JPEG2000LosslessOnly;
+        auto* pixels = new DcmPixelData(DCM_PixelData);
+        auto* sequence = new DcmPixelSequence(DCM_PixelSequenceTag);
+        sequence->insert(new DcmPixelItem(DCM_PixelItemTag));  // empty offset table
+        for (const std::vector<std::uint8_t>& codestream : layout.codestreams) {
+            // Fragments have even lengths; the cut falls on an even byte.
+            const std::size_t cut = layout.split ? codestream.size() / 4 * 2 : codestream.size();
+            for (const auto& [from, to] : {std::pair{std::size_t{0}, cut}, std::pair{cut, codestream.size()}}) {
+                if (to > from) {
+                    std::vector<std::uint8_t> part(codestream.begin() + static_cast<std::ptrdiff_t>(from),
+                                                   codestream.begin() + static_cast<std::ptrdiff_t>(to));
+                    part.resize((part.size() + 1) / 2 * 2, 0);
+                    auto* fragment = new DcmPixelItem(DCM_PixelItemTag);
+                    fragment->putUint8Array(part.data(), static_cast<Uint32>(part.size()));
+                    sequence->insert(fragment);
+                }
+            }
+        }
+        pixels->putOriginalRepresentation(syntax, nullptr, sequence);
+        data->insert(pixels);
+        return file.saveFile(path.c_str(), syntax).good();
     }
 
     if (layout.jpeg2000) {
@@ -59,7 +120,16 @@ bool WriteDicom(const std::string& path, const DicomLayout& layout)
         data->insert(pixels);
         return file.saveFile(path.c_str(), EXS_JPEG2000LosslessOnly).good();
     }
-    if (layout.bitsAllocated == 16) {
+    if (layout.bitsAllocated == 32) {
+        // Little endian: the low word of each sample first.
+        std::vector<Uint16> halves;
+        for (std::uint32_t value : layout.longs) {
+            halves.push_back(static_cast<Uint16>(value & 0xFFFF));
+            halves.push_back(static_cast<Uint16>(value >> 16));
+        }
+        ok = data->putAndInsertUint16Array(DCM_PixelData, halves.data(), static_cast<unsigned long>(halves.size()))
+                 .good();
+    } else if (layout.bitsAllocated == 16) {
         ok = data->putAndInsertUint16Array(DCM_PixelData, layout.words.data(), static_cast<unsigned long>(layout.words.size()))
                  .good();
     } else {

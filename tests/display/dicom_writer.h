@@ -22,11 +22,26 @@ struct DicomLayout {
     std::string rescaleIntercept;
     std::string windowCenter;       // may hold several values separated by '\'
     std::string windowWidth;
-    std::vector<std::uint8_t> bytes;   // 8-bit pixel data, rows top first
+    std::vector<std::uint8_t> bytes;   // 8-bit (or packed 1-bit) pixel data, rows top first
     std::vector<std::uint16_t> words;  // 16-bit pixel data, rows top first
+    std::vector<std::uint32_t> longs;  // 32-bit pixel data, rows top first
     bool jpeg2000 = false;             // encapsulated with a fragment nobody can decode
     bool rle = false;                  // RLE Lossless, which the readers decode
+    // JPEG 2000 codestreams, one a frame, encapsulated as they are (no offset
+    // table); split cuts each in two fragments. lossy picks the transfer syntax.
+    std::vector<std::vector<std::uint8_t>> codestreams;
+    bool lossy = false;
+    bool split = false;
+    bool floatPixels = false;  // Float Pixel Data instead of Pixel Data
+    // Palette colour lookup tables: descriptor (entries, first mapped, bits)
+    // and data words, red, green, blue.
+    std::vector<std::uint16_t> paletteDescriptor;
+    std::vector<std::uint16_t> paletteData[3];
 };
+
+// A layout of columns x rows, every bit of its samples stored.
+DicomLayout MakeLayout(std::int32_t columns, std::int32_t rows, const std::string& photometric, int samplesPerPixel,
+                       int bits);
 
 // True on success.
 bool WriteDicom(const std::string& path, const DicomLayout& layout);

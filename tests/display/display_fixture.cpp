@@ -36,6 +36,12 @@ std::filesystem::path ScratchFolder()
 
 RunResult RunDisplay(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment)
 {
+    return RunProgram(ZYP_DISPLAY_PROGRAM, arguments, extraEnvironment);
+}
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                     const std::vector<std::string>& extraEnvironment)
+{
     const std::filesystem::path folder = ScratchFolder();
     const std::filesystem::path outFile = folder / "stdout";
     const std::filesystem::path errFile = folder / "stderr";
@@ -54,7 +60,7 @@ RunResult RunDisplay(const std::vector<std::string>& arguments, const std::vecto
     }
     environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
 
-    std::vector<char*> argv{const_cast<char*>(ZYP_DISPLAY_PROGRAM)};
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }

@@ -24,6 +24,9 @@ struct RunResult {
 // "NAME=value" and replace any inherited value of that name.
 RunResult RunDisplay(const std::vector<std::string>& arguments,
                      const std::vector<std::string>& extraEnvironment = {});
+// Runs any program (a full path) the same way.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                     const std::vector<std::string>& extraEnvironment = {});
 
 struct Png {
     std::int32_t width = 0;
@@ -105,5 +108,15 @@ Png Canvas(const Picture& picture, std::int32_t width, std::int32_t height, int 
 void DrawOnto(Png& canvas, const Picture& picture);
 
 std::filesystem::path ScratchFolder();
+
+// A test with a scratch folder of its own, removed after it.
+class ScratchTest : public ::testing::Test {
+protected:
+    void SetUp() override { folder = ScratchFolder(); }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+    std::string File(const std::string& name) const { return (folder / name).string(); }
+
+    std::filesystem::path folder;
+};
 
 }  // namespace display_test

@@ -20,15 +20,10 @@
 namespace display_test {
 namespace {
 
-class DisplayEndToEnd : public ::testing::Test {
+class DisplayEndToEnd : public ScratchTest {
 protected:
-    void SetUp() override { folder = ScratchFolder(); }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
-    std::string File(const std::string& name) const { return (folder / name).string(); }
-
     // Runs the program on input with the library named explicitly, and decodes its PNG.
-    Png Display(const std::string& input, std::vector<std::string> options)
+    Png Display(const std::string& input, std::vector<std::string> options, std::string* out = nullptr)
     {
         std::vector<std::string> arguments{"--library", ZYP_LIBRARY_FILE, "-o", File("out.png")};
         if (!input.empty()) {
@@ -37,12 +32,13 @@ protected:
         arguments.insert(arguments.end(), options.begin(), options.end());
         const RunResult run = RunDisplay(arguments);
         EXPECT_EQ(run.exitCode, 0) << run.err;
+        if (out != nullptr) {
+            *out = run.out;
+        }
         Png png;
         EXPECT_TRUE(ReadPng(File("out.png"), &png));
         return png;
     }
-
-    std::filesystem::path folder;
 };
 
 void ExpectSame(const Png& actual, const Png& expected)
@@ -399,6 +395,68 @@ TEST_F(DisplayEndToEnd, ChosenFrameAndRleCompressionGiveThatFrame)
     ExpectSame(Display(File("second-rle.dcm"), {}), chosen);
     EXPECT_NE(Display(File("frames.dcm"), {"--frame", "1"}).data, chosen.data);
 }
+
+// Without --frame the first frame shows, and the program says which it showed.
+TEST_F(DisplayEndToEnd, MultiFrameFileShowsTheFrameItSays)
+{
+    DicomLayout frames;
+    frames.rows = 24;
+    frames.columns = 20;
+    frames.frames = 3;
+    for (int f = 0; f < 3; ++f) {
+        const TestImage image = Gradient(20, 24, 1, 40u * f);
+        frames.bytes.insert(frames.bytes.end(), image.samples.begin(), image.samples.end());
+    }
+    ASSERT_TRUE(WriteDicom(File("frames.dcm"), frames));
+
+    std::string said;
+    const Png first = Display(File("frames.dcm"), {}, &said);
+    EXPECT_NE(said.find("frame 1 of 3"), std::string::npos) << said;
+    ExpectSame(first, Display(File("frames.dcm"), {"--frame", "1"}));
+    EXPECT_NE(Display(File("frames.dcm"), {"--frame", "3"}, &said).data, first.data);
+    EXPECT_NE(said.find("frame 3 of 3"), std::string::npos) << said;
+}
+
+// An image below the library's 16 x 16 is zoomed up until its shorter side
+// reaches it, when no zoom or display is asked for.
+struct SmallCase {
+    const char* name;
+    std::int32_t width, height;
+    int channels;
+    double factor;
+    std::int32_t shownWidth, shownHeight;
+};
+
+void PrintTo(const SmallCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SmallImage : public DisplayEndToEnd, public ::testing::WithParamInterface<SmallCase> {};
+
+TEST_P(SmallImage, ZoomedUpToTheLibrarysMinimum)
+{
+    const SmallCase& c = GetParam();
+    const TestImage image = Gradient(c.width, c.height, c.channels, 9);
+    const std::string input = File(c.channels == 3 ? "small.ppm" : "small.pgm");
+    WriteBytes(input, std::string(c.channels == 3 ? "P6 " : "P5 ") + std::to_string(c.width) + " " +
+                          std::to_string(c.height) + " 255\n",
+               image.samples);
+
+    Library library(c.channels == 3 ? ZYP_image::CLSID_ZYP24bit : ZYP_image::CLSID_ZYP8bit);
+    const Picture zoomed = ZoomInto(library.zoom, BottomUp(image), c.width, c.height, c.shownWidth, c.shownHeight,
+                                    c.factor, c.channels, false);
+
+    std::string said;
+    ExpectSame(Display(input, {}, &said), Canvas(zoomed, c.shownWidth, c.shownHeight, c.channels));
+    EXPECT_NE(said.find("(zoomed up to the library's 16 x 16 minimum)"), std::string::npos) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SmallImage,
+                         ::testing::Values(SmallCase{"ShortSideSix", 40, 6, 1, 16.0 / 6, 107, 16},
+                                           SmallCase{"ThreeByThreeColour", 3, 3, 3, 16.0 / 3, 16, 16},
+                                           SmallCase{"WideEnoughTallTooShort", 16, 10, 1, 1.6, 26, 16}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DisplayEndToEnd, PpmZoomedDownToItsOwnDisplay)
 {

@@ -24,7 +24,6 @@
 #include <windows.h>
 #include <objbase.h>
 
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -34,22 +33,12 @@
 #include "ZYPDynamicOperations.h"
 #include "digest_calls.h"
 #include "stack_offset_call.h"
+#include "support/expect_report.h"
 
 namespace {
 
-int failures = 0;
-
-void Expect(bool ok, const char* format, ...)
-{
-    if (ok) return;
-    failures++;
-    std::va_list args;
-    va_start(args, format);
-    std::fputs("FAIL: ", stderr);
-    std::vfprintf(stderr, format, args);
-    std::fputc('\n', stderr);
-    va_end(args);
-}
+using zyp_test::Expect;
+using zyp_test::failures;
 
 struct ClassCase {
     const char* name;

@@ -155,6 +155,59 @@ TEST(ZypRegsvr, ALibraryWhosePathIsTooLongIsNotRegistered)
     EXPECT_FALSE(sandbox.FileExists());
 }
 
+// The path is registered as the file system's bytes: a UTF-8 folder name comes
+// through unchanged, and a path of exactly the buffer's room is refused, one
+// byte shorter registered.
+TEST(ZypRegsvr, APathIsRegisteredByteForByteOrNotAtAll)
+{
+    constexpr std::size_t kRoom = 512;  // registration's buffer, with the NUL
+    const std::string name = "libZYPDynamicOperations.so";
+    // The folder below sandbox, its name padded with 'p' to make the library's path total bytes long.
+    auto pathOfLength = [&](const fs::path& sandbox, std::size_t total) {
+        std::string path = sandbox.string() + "/";
+        std::size_t part = 0;
+        while (path.size() + 1 + name.size() < total) {
+            // Folder names of at most 200 bytes, none of them empty.
+            if (part == 200 && path.size() + 2 + name.size() < total) {
+                path += "/";
+                part = 0;
+            }
+            path += "p";
+            ++part;
+        }
+        return path + "/" + name;
+    };
+    struct Case {
+        const char* what;
+        std::size_t length;  // 0: the UTF-8 folder
+        bool registered;
+    };
+    const Case cases[] = {{"CJK and Cyrillic folder with spaces", 0, true},
+                          {"one byte shorter than the buffer", kRoom - 1, true},
+                          {"as long as the buffer", kRoom, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegistrySandbox sandbox;
+        // Chinese "test folder", Russian "Ivan", and a character beyond the 16-bit range.
+        const std::string copy = c.length == 0
+                                     ? (sandbox.Folder() / "\xE6\xB5\x8B\xE8\xAF\x95 \xE7\x9B\xAE\xE5\xBD\x95" /
+                                        "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD \xF0\xA0\x80\x8B" / name).string()
+                                     : pathOfLength(sandbox.Folder(), c.length);
+        if (c.length != 0) {
+            ASSERT_EQ(copy.size(), c.length);
+        }
+        fs::create_directories(fs::path(copy).parent_path());
+        fs::copy_file(kLibrary, copy);
+
+        const Outcome run = RunTool(sandbox, {"-s", copy});
+        EXPECT_EQ(run.exitCode, c.registered ? 0 : 5) << run.err;
+        EXPECT_EQ(InprocServerPath(), c.registered ? copy : "");
+        if (!c.registered) {
+            EXPECT_FALSE(sandbox.FileExists());
+        }
+    }
+}
+
 TEST(ZypRegsvr, WrongUsageAndMissingLibrariesOrEntryPointsEndNonZero)
 {
     struct Case {

@@ -21,13 +21,29 @@ bool HasDicomPrefix(const std::string& path)
 
 }  // namespace
 
-SourceImage ReadDicom(const std::string& path, int /*frame*/)
+struct DicomFile::State {};
+
+DicomFile::DicomFile(const std::string& path)
 {
     if (HasDicomPrefix(path)) {
         throw ToolError(ExitCode::BadInput, path + ": DICOM input is not supported in this build (PGM and PPM are)");
     }
     throw ToolError(ExitCode::BadInput,
                     path + ": not a binary PGM or PPM file (DICOM input is not supported in this build)");
+}
+
+DicomFile::~DicomFile() = default;
+DicomFile::DicomFile(DicomFile&&) noexcept = default;
+DicomFile& DicomFile::operator=(DicomFile&&) noexcept = default;
+
+std::int32_t DicomFile::FrameCount() const
+{
+    return 0;
+}
+
+SourceImage DicomFile::Frame(std::int32_t /*frame*/) const
+{
+    throw ToolError(ExitCode::BadInput, "DICOM input is not supported in this build");
 }
 
 }  // namespace zyp_display

@@ -116,6 +116,13 @@ std::int32_t ZoomedSize(std::int32_t size, double factor)
     return static_cast<std::int32_t>(value);
 }
 
+double DefaultFactor(std::int32_t width, std::int32_t height)
+{
+    const std::int32_t shorter = std::min(width, height);
+    // ZoomedSize(shorter, 16 / shorter) is 16 whatever the rounding of the quotient.
+    return shorter < kMinLibrarySide ? static_cast<double>(kMinLibrarySide) / shorter : 1.0;
+}
+
 Raster RunPipeline(const Component& component, const SourceImage& image, const PipelineSettings& settings,
                    PipelineReport* report)
 {
@@ -180,7 +187,8 @@ Raster RunPipeline(const Component& component, const SourceImage& image, const P
     if (!settings.factorGiven) {
         factor = settings.displayGiven ? std::min(static_cast<double>(canvasWidth) / image.width,
                                                   static_cast<double>(canvasHeight) / image.height)
-                                       : 1.0;
+                                       : DefaultFactor(image.width, image.height);
+        info.zoomedUp = !settings.displayGiven && factor != 1.0;
     }
     const bool turned = settings.rotate == 90 || settings.rotate == 270;
     if (!settings.displayGiven) {

@@ -38,6 +38,9 @@ struct PipelineSettings {
 struct PipelineReport {
     std::string window;     // how the image was windowed
     double factor = 1.0;    // zoom factor used
+    // The image was smaller than the library's minimum and no zoom or
+    // display was given: the factor brings its shorter side to it.
+    bool zoomedUp = false;
     bool lensShown = false;
     // Where the lens picture landed on the output, before rotate and flip.
     std::int32_t lensX = 0, lensY = 0, lensWidth = 0, lensHeight = 0;
@@ -45,6 +48,12 @@ struct PipelineReport {
 
 // Largest display side accepted, so a picture always fits in memory.
 constexpr std::int32_t kMaxDisplaySide = 16384;
+// The library shows nothing with a side below this.
+constexpr std::int32_t kMinLibrarySide = 16;
+
+// The default zoom: 1, or for an image smaller than the library's minimum
+// the factor that brings its shorter side to it.
+double DefaultFactor(std::int32_t width, std::int32_t height);
 
 // width x factor + 0.5 truncated, as the library sizes a zoomed image;
 // -1 when the result leaves 0..kMaxDisplaySide.

@@ -15,7 +15,7 @@
 
 namespace zyp_display {
 
-SourceImage ReadImageFile(const std::string& path, int frame)
+ImageFile::ImageFile(const std::string& path) : path_(path)
 {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
@@ -36,12 +36,37 @@ SourceImage ReadImageFile(const std::string& path, int frame)
         throw ToolError(ExitCode::BadInput, path + ": empty file");
     }
     if (LooksLikePnm(bytes)) {
-        if (frame != 0) {
-            throw ToolError(ExitCode::BadInput, path + ": --frame applies to DICOM files only");
-        }
-        return DecodePnm(bytes, path);
+        picture_ = DecodePnm(bytes, path);
+        return;
     }
-    return ReadDicom(path, frame);
+    bytes.clear();
+    bytes.shrink_to_fit();
+    dicom_ = std::make_unique<DicomFile>(path);
+}
+
+std::int32_t ImageFile::FrameCount() const
+{
+    return dicom_ ? dicom_->FrameCount() : 1;
+}
+
+SourceImage ImageFile::Frame(std::int32_t frame) const
+{
+    if (dicom_) {
+        return dicom_->Frame(frame);
+    }
+    if (frame != 1) {
+        throw ToolError(ExitCode::BadInput, path_ + ": frame " + std::to_string(frame) + " requested, the file has 1");
+    }
+    return *picture_;
+}
+
+SourceImage ReadImageFile(const std::string& path, int frame)
+{
+    const ImageFile file(path);
+    if (frame != 0 && !file.IsDicom()) {
+        throw ToolError(ExitCode::BadInput, path + ": --frame applies to DICOM files only");
+    }
+    return file.Frame(frame == 0 ? 1 : frame);
 }
 
 }  // namespace zyp_display

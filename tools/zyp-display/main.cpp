@@ -52,6 +52,10 @@ int Run(const std::vector<std::string>& arguments)
     std::cout << "zyp-display: " << image.description << " (" << FormatName(image.format) << " class)";
     if (!options.sheet) {
         std::cout << ", window " << report.window << ", factor " << report.factor;
+        if (report.zoomedUp) {
+            std::cout << " (zoomed up to the library's " << kMinLibrarySide << " x " << kMinLibrarySide
+                      << " minimum)";
+        }
     }
     std::cout << " -> " << options.output << " (" << result.width << "x" << result.height << ")\n";
     return 0;

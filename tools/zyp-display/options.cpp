@@ -196,9 +196,17 @@ const char* HelpText()
 Shows an image the way a host imaging application does: every step is a call
 into the ZYPDynamicOperations library, loaded as a COM server.
 
-INPUT is a DICOM file (monochrome 8/16-bit, signed or unsigned, with rescale;
-RGB 8-bit), a binary PGM (P5, 8 or 16 bits) or a binary PPM (P6). Without
-INPUT a built-in synthetic 16-bit CT-like phantom is used.
+INPUT is a DICOM file, a binary PGM (P5, 8 or 16 bits) or a binary PPM (P6).
+Without INPUT a built-in synthetic 16-bit CT-like phantom is used. DICOM:
+  monochrome of 8 or 16 bits, signed or unsigned, with rescale and windows;
+  1-bit (shown as 0 and 255) and 32-bit (brought to 16 bits, the rescale
+  adjusted so real values and windows keep their meaning); RGB of 8 or 16 bits
+  per channel (16 brought to 8); YBR_FULL and YBR_FULL_422 (converted to RGB);
+  palette colour; uncompressed, deflated, RLE, JPEG, JPEG-LS or JPEG 2000
+  (YBR_RCT and YBR_ICT too). A multi-frame file shows its first frame unless
+  --frame says another; the output line names the frame shown.
+An image with a side below the library's 16 x 16 minimum is zoomed up until
+its shorter side reaches 16 unless --zoom or --display is given.
 
 Pipeline: window level, zoom or bicubic zoom into the display, magnifier lens,
 rotate, flip; the result is written as PNG.
@@ -216,7 +224,7 @@ Options:
   --lens X0,Y0,X1,Y1       magnifier lens over image pixels X0..X1-1, Y0..Y1-1
                            (top-left origin)
   --lens-factor F          lens magnification (default 2)
-  --frame N                frame of a multi-frame DICOM file (1 = first)
+  --frame N                frame of a multi-frame DICOM file (default 1)
   --sheet                  write a labelled contact sheet of every operation
                            instead (takes --window/--auto-window and --frame)
   --library PATH           load this library file instead of the one the

@@ -37,6 +37,13 @@ struct SourceImage {
     std::vector<NamedWindow> windows;
     // Displayed values are inverted after windowing (MONOCHROME1).
     bool invert = false;
+    // Which frame of the file this is (1-based) and how many it has.
+    std::int32_t frame = 1;
+    std::int32_t frameCount = 1;
+    // What the reader did to bring the file's samples to a library class,
+    // e.g. "YBR_FULL_422 converted to RGB"; empty when nothing.
+    std::vector<std::string> conversions;
+    // One line for the user: kind, size, sample type, frame, conversions.
     std::string description;
 };
 

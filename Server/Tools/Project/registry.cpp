@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/module_path_value.h"
+
 namespace ZYP_image {
 
 namespace {
@@ -10,7 +12,6 @@ namespace {
 constexpr const char* kInprocServer = "InprocServer32";
 constexpr const char* kThreadingModelName = "ThreadingModel";
 constexpr const char* kThreadingModel = "Apartment";
-constexpr DWORD kModuleNameSize = 512;
 constexpr int kSubkeyNameSize = 256;
 // Longer than any key path this unit writes; a longer one is refused, never cut.
 constexpr int kKeyPathSize = 1024;
@@ -35,6 +36,34 @@ bool ClassKeyPath(REFCLSID clsid, char* path)
 }
 
 bool IsRemoved(LONG lResult) { return lResult == ERROR_SUCCESS || lResult == ERROR_FILE_NOT_FOUND; }
+
+// Creates or opens keyPath, or keyPath\subkey, and hands it to writeValue
+// (HKEY -> the platform's result). False when the key could not be had or the
+// value not written.
+template <typename WriteValue>
+bool WriteClassesRootEntry(const char* keyPath, const char* subkey, WriteValue writeValue)
+{
+    if (keyPath == nullptr) return false;
+    char path[kKeyPathSize];
+    const int length = subkey != nullptr ? std::snprintf(path, sizeof(path), "%s\\%s", keyPath, subkey)
+                                         : std::snprintf(path, sizeof(path), "%s", keyPath);
+    if (length < 0 || length >= kKeyPathSize) return false;
+
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS) {
+        return false;
+    }
+    const LONG written = writeValue(key);
+    RegCloseKey(key);
+    return written == ERROR_SUCCESS;
+}
+
+// The library's path as the default value of keyPath\subkey, in the platform's own path characters.
+bool WriteClassesRootPath(const char* keyPath, const char* subkey, const ModulePath& modulePath)
+{
+    return WriteClassesRootEntry(keyPath, subkey, [&](HKEY key) { return SetDefaultValueToPath(key, modulePath); });
+}
 
 }  // namespace
 
@@ -62,31 +91,21 @@ bool ClsidToText(REFCLSID clsid, char* text, int length)
 
 bool WriteClassesRootValue(const char* keyPath, const char* subkey, const char* data, const char* valueName)
 {
-    if (keyPath == nullptr || data == nullptr) return false;
-    char path[kKeyPathSize];
-    const int length = subkey != nullptr ? std::snprintf(path, sizeof(path), "%s\\%s", keyPath, subkey)
-                                         : std::snprintf(path, sizeof(path), "%s", keyPath);
-    if (length < 0 || length >= kKeyPathSize) return false;
-
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS) {
-        return false;
-    }
-    const LONG written = RegSetValueExA(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(data),
-                                        static_cast<DWORD>(std::strlen(data) + 1));
-    RegCloseKey(key);
-    return written == ERROR_SUCCESS;
+    if (data == nullptr) return false;
+    return WriteClassesRootEntry(keyPath, subkey, [&](HKEY key) {
+        return RegSetValueExA(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(data),
+                              static_cast<DWORD>(std::strlen(data) + 1));
+    });
 }
 
 HRESULT RegisterClassEntries(HMODULE module, REFCLSID clsid, const char* friendlyName,
                              const char* versionIndependentProgID, const char* progID)
 {
-    char moduleName[kModuleNameSize];
-    const DWORD dwResult = GetModuleFileNameA(module, moduleName, kModuleNameSize);
+    ModulePath modulePath;
+    const DWORD dwResult = ReadModulePath(module, &modulePath);
     if (!ZYP_INVARIANT(dwResult != 0)) return E_UNEXPECTED;
     // A path cut to fit would register a file that is not the library.
-    if (dwResult >= kModuleNameSize) return SELFREG_E_CLASS;
+    if (dwResult >= kModulePathSize) return SELFREG_E_CLASS;
 
     char clsidText[CLSID_STRING_SIZE];
     if (!ClsidToText(clsid, clsidText, CLSID_STRING_SIZE)) return E_UNEXPECTED;
@@ -96,7 +115,7 @@ HRESULT RegisterClassEntries(HMODULE module, REFCLSID clsid, const char* friendl
     // Every entry is tried, so one failure leaves as much written as it can for the caller to undo.
     bool written = true;
     written &= WriteClassesRootValue(classKey, nullptr, friendlyName, nullptr);
-    written &= WriteClassesRootValue(classKey, kInprocServer, moduleName, nullptr);
+    written &= WriteClassesRootPath(classKey, kInprocServer, modulePath);
     written &= WriteClassesRootValue(classKey, kInprocServer, kThreadingModel, kThreadingModelName);
     written &= WriteClassesRootValue(classKey, "ProgID", progID, nullptr);
     written &= WriteClassesRootValue(classKey, "VersionIndependentProgID", versionIndependentProgID, nullptr);
