@@ -26,10 +26,13 @@ constexpr std::int32_t kDefaultThreadCap = 8;
 // call stays on the calling thread. Measured: smaller bands lose more to waking
 // the workers and to moving cached data between cores than they gain.
 constexpr std::int64_t kSplitThresholdBytes = 256 * 1024;
-// Kernels that only move or look up bytes (flips, 8-bit window level) count
-// their output as this fraction of such work: they are bound by memory, and a
-// second core only pays on much larger images.
-constexpr std::int64_t kMemoryMoveShare = 4;
+// Kernels bound by memory count their output as a fraction of such work:
+// byte lookups and range scans (8-bit window level) a quarter, plain moves
+// (flips, half turns, copies) a sixteenth. Measured: a 2048 x 2048 flip runs
+// at memory speed on one thread and gains nothing from more; a 4096 x 4096
+// one gains from up to four.
+constexpr std::int64_t kLookupShare = 4;
+constexpr std::int64_t kMemoryMoveShare = 16;
 
 // ZYP_THREADS's value as a thread count: a decimal number from 1 on, at most
 // kMaxThreads; 0 for an empty, unset or unreadable value.

@@ -29,7 +29,7 @@ bool Overlap(const unsigned char* a, std::size_t aBytes, const unsigned char* b,
 std::int32_t MappingBands(std::int64_t n, std::int32_t sampleBytes)
 {
     // Bytes through a window are a lookup; 16-bit samples are computed.
-    const std::int64_t work = sampleBytes == 1 ? n / kMemoryMoveShare : n;
+    const std::int64_t work = sampleBytes == 1 ? n / kLookupShare : n;
     return BandsFor(work, n / kSampleUnit);
 }
 
@@ -48,7 +48,7 @@ std::int32_t SampleBands(const unsigned char* source, const unsigned char* desti
 template <typename Scan>
 void RangeInBands(std::int64_t n, std::int32_t sampleBytes, Scan scan, std::int32_t* minimum, std::int32_t* maximum)
 {
-    const std::int32_t bands = BandsFor(n * sampleBytes / kMemoryMoveShare, n / kSampleUnit);
+    const std::int32_t bands = BandsFor(n * sampleBytes / kLookupShare, n / kSampleUnit);
     std::int32_t lows[kMaxBands];
     std::int32_t highs[kMaxBands];
     auto band = [&](std::int32_t b) {
