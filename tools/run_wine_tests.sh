@@ -17,6 +17,8 @@
 #      the contact sheet and a PGM and a PPM pipeline with exactly the pixels of
 #      the Linux zyp-display, and refuses a DICOM and a missing file without
 #      writing anything;
+#   4b. zyp-view.exe, on a virtual X server, starts on the phantom, draws it with
+#      the Linux pixels and quits on its key (run_wine_viewer_test.sh);
 #   5. regsvr32 /u /s removes it all, and no class can be created any more;
 #   5b. copies registered from a folder named outside the ANSI code page and from
 #      long paths name themselves exactly, or (too long) are refused cleanly;
@@ -52,7 +54,7 @@ else
   # An older configuration may not know the programs' targets yet.
   cmake -S "$root" -B "$linux_build" >/dev/null
 fi
-cmake --build "$linux_build" -j "$jobs" --target zyp-digest zyp-display
+cmake --build "$linux_build" -j "$jobs" --target zyp-digest zyp-display zyp-view
 
 find_first() {
   local candidate
@@ -266,6 +268,12 @@ PY
   echo "${#display_cases[@]} pictures compared, 2 bad inputs checked"
 }
 
+step_viewer() {
+  cp "$win_build/tools/zyp-view/zyp-view.exe" "$zyp_dir/zyp-view.exe"
+  bash "$root/tools/run_wine_viewer_test.sh" "$wine" "$wineserver" "$win_dir\\zyp-view.exe" "$linux_build" \
+    "$results/view" || fail "$win_arch zyp-view.exe under Wine"
+}
+
 step_unregister() {
   run_wine "$regsvr32" /u /s "$dll" || fail "$win_arch regsvr32 /u /s (status $?)"
   run_wine "$client" unregistered || fail "$win_arch client checks after unregistration"
@@ -331,6 +339,7 @@ architecture_steps=(
   step_guide_examples
   step_unload_rounds
   step_display
+  step_viewer
   step_unregister
   step_registration_paths
   step_digests

@@ -34,7 +34,8 @@ unsigned char ReferenceValue(std::int64_t x, const WindowMapping& window);
 // A call over n samples may be split into pieces k0..k1-1, each mapped as a
 // call over k1 - k0 samples from source and destination advanced to k0, with
 // the same bytes as a whole when every k0 is a multiple of the bulk unit and
-// every k1 is too or is n.
+// every k1 is too or is n. In place, 16-bit pieces must run one after another
+// in increasing order: a piece's output covers source bytes of the ones before.
 
 // Maps n one-byte samples; source and destination may be the same buffer.
 void MapBytes(const unsigned char* source, unsigned char* destination, std::size_t n, const WindowMapping& window);

@@ -250,8 +250,9 @@ TEST(DisplayUsage, HelpListsEveryOption)
     const RunResult run = RunDisplay({"--help"});
     EXPECT_EQ(run.exitCode, 0);
     for (const char* option : {"--window C,W", "--auto-window", "--zoom F", "--bicubic F", "--display WxH",
-                               "--rotate 90|270", "--flip v|h", "--lens X0,Y0,X1,Y1", "--lens-factor F", "--frame N",
-                               "--sheet", "--library PATH", "-o, --output FILE", "--version"}) {
+                               "--rotate 90|270", "--flip v|h|vh", "--pan X,Y", "--lens X0,Y0,X1,Y1",
+                               "--lens-factor F", "--frame N", "--sheet", "--library PATH", "-o, --output FILE",
+                               "--version"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
 }

@@ -99,7 +99,8 @@ Raster BuildContactSheet(const Component& component, const SourceImage& image, c
     }
     for (char flip : {'v', 'h'}) {
         Tile tile{flip == 'v' ? "FLIP VERTICAL" : "FLIP HORIZONTAL", base};
-        tile.settings.flip = flip;
+        tile.settings.flipVertical = flip == 'v';
+        tile.settings.flipHorizontal = flip == 'h';
         tiles.push_back(tile);
     }
     {

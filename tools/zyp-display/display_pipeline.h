@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "library_host.h"
@@ -27,7 +28,13 @@ struct PipelineSettings {
     std::int32_t displayHeight = 0;
 
     int rotate = 0;  // 0, 90 or 270
-    char flip = 0;   // 0, 'v' or 'h'
+    bool flipVertical = false;    // top to bottom, after the turn
+    bool flipHorizontal = false;  // left to right, after the turn; both: a half turn
+
+    // Where the image's centre lies on the display, in display pixels right of
+    // and below the display's centre, after the turn and the flips: a pan
+    // moves the picture on the display whatever its orientation.
+    std::int32_t panX = 0, panY = 0;
 
     bool lens = false;
     // Image pixels, top-left origin, right and bottom exclusive.
@@ -35,15 +42,27 @@ struct PipelineSettings {
     double lensFactor = 2.0;
 };
 
+// The steps of the pipeline, as PipelineReport::stages tells which ran.
+enum PipelineStage : unsigned {
+    kStageWindow = 1u,  // window level
+    kStageZoom = 2u,    // zoom or bicubic zoom
+    kStageLens = 4u,    // magnifier
+    kStageOrient = 8u,  // rotate, flips and drawing onto the display
+};
+
 struct PipelineReport {
     std::string window;     // how the image was windowed
+    // The window the library used, in real units (128/256 on the bytes when
+    // the image was not windowed).
+    double windowCenter = 128.0, windowWidth = 256.0;
     double factor = 1.0;    // zoom factor used
     // The image was smaller than the library's minimum and no zoom or
     // display was given: the factor brings its shorter side to it.
     bool zoomedUp = false;
     bool lensShown = false;
-    // Where the lens picture landed on the output, before rotate and flip.
+    // Where the lens picture landed on the output, after rotate and flip.
     std::int32_t lensX = 0, lensY = 0, lensWidth = 0, lensHeight = 0;
+    unsigned stages = 0;    // PipelineStage bits of the steps this run computed
 };
 
 // Largest display side accepted, so a picture always fits in memory.
@@ -59,8 +78,35 @@ double DefaultFactor(std::int32_t width, std::int32_t height);
 // -1 when the result leaves 0..kMaxDisplaySide.
 std::int32_t ZoomedSize(std::int32_t size, double factor);
 
-// Throws ToolError: OperationRefused naming the operation and its error text,
-// Usage for settings that cannot give a picture.
+// The pipeline of one image that keeps each step's result and, on the next
+// run, computes again only the steps whose inputs changed: moving the lens
+// redoes the magnifier and what follows it, not the window level or the zoom.
+// The component and the image must outlive it and stay unchanged.
+class DisplayPipeline {
+public:
+    DisplayPipeline(const Component& component, const SourceImage& image);
+    ~DisplayPipeline();
+    DisplayPipeline(const DisplayPipeline&) = delete;
+    DisplayPipeline& operator=(const DisplayPipeline&) = delete;
+
+    // Throws ToolError: OperationRefused naming the operation and its error
+    // text, Usage for settings that cannot give a picture.
+    Raster Run(const PipelineSettings& settings, PipelineReport* report);
+
+private:
+    struct Cache;
+    const Component& component_;
+    const SourceImage& image_;
+    std::unique_ptr<Cache> cache_;
+};
+
+// The image point (pixels from the image's top-left corner, fractions kept)
+// that the display point (x, y) shows, for settings with the display and the
+// factor given: the pipeline's geometry run backwards.
+void DisplayToImage(const PipelineSettings& settings, std::int32_t imageWidth, std::int32_t imageHeight, double x,
+                    double y, double* imageX, double* imageY);
+
+// One run of a fresh pipeline; throws as DisplayPipeline::Run.
 Raster RunPipeline(const Component& component, const SourceImage& image, const PipelineSettings& settings,
                    PipelineReport* report);
 

@@ -25,6 +25,17 @@ double ParseDouble(const std::string& text, const std::string& option)
     return value;
 }
 
+double PositiveFactor(const std::string& text, const std::string& option)
+{
+    const double value = ParseDouble(text, option);
+    if (!(value > 0.0) || value > 1000.0) {
+        Usage(option + ": the factor must be above 0 and at most 1000");
+    }
+    return value;
+}
+
+}  // namespace
+
 long ParseInteger(const std::string& text, const std::string& option, long low, long high)
 {
     errno = 0;
@@ -52,16 +63,27 @@ std::vector<std::string> Split(const std::string& text, char separator)
     return parts;
 }
 
-double PositiveFactor(const std::string& text, const std::string& option)
+const std::string& OptionValue(const std::vector<std::string>& arguments, std::size_t* at)
 {
-    const double value = ParseDouble(text, option);
-    if (!(value > 0.0) || value > 1000.0) {
-        Usage(option + ": the factor must be above 0 and at most 1000");
+    if (*at + 1 >= arguments.size()) {
+        Usage(arguments[*at] + " needs a value");
     }
-    return value;
+    return arguments[++*at];
 }
 
-}  // namespace
+void TakeInput(const std::string& argument, std::string* input)
+{
+    if (!argument.empty() && argument[0] == '-' && argument != "-") {
+        Usage("unknown option " + argument);
+    }
+    if (!input->empty()) {
+        Usage("more than one input file: " + *input + ", " + argument);
+    }
+    if (argument.empty()) {
+        Usage("empty input file name");
+    }
+    *input = argument;
+}
 
 Options ParseOptions(const std::vector<std::string>& arguments)
 {
@@ -74,12 +96,7 @@ Options ParseOptions(const std::vector<std::string>& arguments)
 
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& arg = arguments[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= arguments.size()) {
-                Usage(arg + " needs a value");
-            }
-            return arguments[++i];
-        };
+        auto value = [&]() -> const std::string& { return OptionValue(arguments, &i); };
         if (arg == "-h" || arg == "--help") {
             options.help = true;
         } else if (arg == "--version") {
@@ -139,11 +156,21 @@ Options ParseOptions(const std::vector<std::string>& arguments)
             p.rotate = angle == "90" ? 90 : 270;
             sheetConflicts.push_back(arg);
         } else if (arg == "--flip") {
-            const std::string& axis = value();
-            if (axis != "v" && axis != "h") {
-                Usage("--flip takes v (top to bottom) or h (left to right)");
+            const std::string& axes = value();
+            if (axes != "v" && axes != "h" && axes != "vh") {
+                Usage("--flip takes v (top to bottom), h (left to right) or vh (both)");
             }
-            p.flip = axis[0];
+            p.flipVertical = axes != "h";
+            p.flipHorizontal = axes != "v";
+            sheetConflicts.push_back(arg);
+        } else if (arg == "--pan") {
+            const std::vector<std::string> parts = Split(value(), ',');
+            if (parts.size() != 2) {
+                Usage("--pan wants X,Y");
+            }
+            constexpr long kLimit = 65536;
+            p.panX = static_cast<std::int32_t>(ParseInteger(parts[0], arg, -kLimit, kLimit));
+            p.panY = static_cast<std::int32_t>(ParseInteger(parts[1], arg, -kLimit, kLimit));
             sheetConflicts.push_back(arg);
         } else if (arg == "--lens") {
             const std::vector<std::string> parts = Split(value(), ',');
@@ -163,15 +190,8 @@ Options ParseOptions(const std::vector<std::string>& arguments)
         } else if (arg == "--lens-factor") {
             lensFactorSeen = true;
             p.lensFactor = PositiveFactor(value(), arg);
-        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-            Usage("unknown option " + arg);
-        } else if (options.input.empty()) {
-            options.input = arg;
-            if (options.input.empty()) {
-                Usage("empty input file name");
-            }
         } else {
-            Usage("more than one input file: " + options.input + ", " + arg);
+            TakeInput(arg, &options.input);
         }
     }
     if (options.help || options.version) {
@@ -220,7 +240,9 @@ Options:
   --bicubic F              bicubic zoom by F instead
   --display WxH            display size in pixels (default: the zoomed image)
   --rotate 90|270          quarter turn counter-clockwise (90) or clockwise (270)
-  --flip v|h               mirror top to bottom (v) or left to right (h)
+  --flip v|h|vh            mirror top to bottom (v), left to right (h) or both
+  --pan X,Y                move the picture X pixels right and Y down from
+                           the display's centre (after rotate and flip)
   --lens X0,Y0,X1,Y1       magnifier lens over image pixels X0..X1-1, Y0..Y1-1
                            (top-left origin)
   --lens-factor F          lens magnification (default 2)

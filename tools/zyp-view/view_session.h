@@ -1,0 +1,69 @@
+// One viewer session: the input's current frame, the library component of its
+// pixel format, the pipeline that keeps its steps between pictures, and the
+// picture of the whole window (image area and the overlay line below it).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "display_pipeline.h"
+#include "image_file.h"
+#include "library_host.h"
+#include "raster.h"
+#include "source_image.h"
+#include "viewer_state.h"
+
+namespace zyp_view {
+
+// Height of the overlay line below the image area.
+constexpr int kOverlayHeight = 22;
+
+struct ViewerOptions;
+
+class ViewSession {
+public:
+    // Reads the input (the phantom when empty) and obtains the component;
+    // throws ToolError as zyp-display does.
+    explicit ViewSession(const ViewerOptions& options);
+    ~ViewSession();
+
+    const zyp_display::SourceImage& image() const { return *image_; }
+    // The image area a window opens with: --size, else the image's size
+    // within 320 x 240 .. 1024 x 768.
+    void InitialCanvas(std::int32_t* width, std::int32_t* height) const;
+    // Prepares the state for this session's image and frames.
+    void Attach(ViewerState& state) const;
+
+    // Reads state.frame() when it changed. A frame that cannot be read keeps
+    // the current one and puts the state back; the message is shown in the
+    // overlay.
+    void LoadFrame(ViewerState& state);
+
+    // The window's picture for the state: RGB, the image area's width and its
+    // height plus kOverlayHeight. Feeds the window the library used back into
+    // the state. A refusal by the library shows its message instead of the image.
+    zyp_display::Raster Render(ViewerState& state);
+
+    // One line describing the last picture: what ran, how long it took, and
+    // the zyp-display options that draw its image area.
+    const std::string& Report() const { return report_; }
+
+private:
+    void Open(int frame);
+
+    // The input held open (none for the phantom), so frames are read without
+    // reading the file again.
+    std::unique_ptr<zyp_display::ImageFile> file_;
+    std::string input_;
+    std::string library_;
+    int frameGiven_ = 0;
+    std::int32_t sizeWidth_ = 0, sizeHeight_ = 0;
+    std::unique_ptr<zyp_display::SourceImage> image_;
+    zyp_display::Component component_;
+    std::unique_ptr<zyp_display::DisplayPipeline> pipeline_;
+    int frame_ = 1;
+    std::string message_;
+    std::string report_;
+};
+
+}  // namespace zyp_view

@@ -1,0 +1,25 @@
+// The command line of zyp-view.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zyp_view {
+
+struct ViewerOptions {
+    bool help = false;
+    bool version = false;
+    std::string input;    // empty: the built-in phantom
+    std::string library;  // empty: the registered library
+    int frame = 0;        // 1-based; 0: not given
+    std::int32_t width = 0, height = 0;  // image area; 0: from the image
+    bool report = false;  // a line on stdout for every picture drawn
+};
+
+// Throws zyp_display::ToolError (Usage) naming the bad option.
+ViewerOptions ParseViewerOptions(const std::vector<std::string>& arguments);
+
+std::string ViewerHelpText();
+
+}  // namespace zyp_view

@@ -1,0 +1,21 @@
+// The platform window of zyp-view: opens a window with the session's image
+// area and overlay line, turns the platform's input into InputEvent for the
+// state, and draws what the session renders. One file per platform
+// (viewer_window_<platform>.cpp), chosen by the build.
+#pragma once
+
+#include "view_session.h"
+#include "viewer_options.h"
+#include "viewer_state.h"
+
+namespace zyp_view {
+
+// Runs until the quit key or the window is closed; returns the exit status.
+// Throws zyp_display::ToolError (OutputFailed) when no window can be opened.
+int RunViewerWindow(ViewSession& session, ViewerState& state, const ViewerOptions& options);
+
+// What a window prints for each picture with --report: a running number, the
+// image area's top-left corner on the screen, and the session's report.
+void PrintReport(long picture, int screenX, int screenY, const ViewSession& session);
+
+}  // namespace zyp_view

@@ -1,0 +1,185 @@
+// The Linux window of zyp-view, through SDL2. Pictures go to the window's own
+// surface (no renderer), so the screen shows the session's bytes unchanged.
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include <string>
+
+#include "tool_error.h"
+#include "viewer_window.h"
+
+namespace zyp_view {
+namespace {
+
+Button ButtonOf(Uint8 button)
+{
+    switch (button) {
+    case SDL_BUTTON_LEFT: return Button::Left;
+    case SDL_BUTTON_MIDDLE: return Button::Middle;
+    case SDL_BUTTON_RIGHT: return Button::Right;
+    default: return Button::None;
+    }
+}
+
+Key KeyOf(const SDL_Keysym& key)
+{
+    switch (key.sym) {
+    case SDLK_ESCAPE: return Key::Quit;
+    case SDLK_PAGEUP: return Key::FramePrevious;
+    case SDLK_PAGEDOWN: return Key::FrameNext;
+    case SDLK_HOME: return Key::Reset;
+    case SDLK_LEFT: return Key::PanLeft;
+    case SDLK_RIGHT: return Key::PanRight;
+    case SDLK_UP: return Key::PanUp;
+    case SDLK_DOWN: return Key::PanDown;
+    case SDLK_KP_PLUS: return Key::ZoomIn;
+    case SDLK_KP_MINUS: return Key::ZoomOut;
+    default: break;
+    }
+    // Printable keys have their character as key code; shift makes "=" a "+".
+    if (key.sym > 0 && key.sym < 128) {
+        return KeyForCharacter((key.mod & KMOD_SHIFT) && key.sym == '=' ? '+' : key.sym);
+    }
+    return Key::None;
+}
+
+// The events of one SDL event, applied to the state; returns the changes.
+unsigned Translate(const SDL_Event& event, ViewerState& state)
+{
+    InputEvent input;
+    switch (event.type) {
+    case SDL_QUIT: return kQuit;
+    case SDL_KEYDOWN:
+        input.kind = InputEvent::Kind::KeyDown;
+        input.key = KeyOf(event.key.keysym);
+        return state.Apply(input);
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        input.kind = event.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::ButtonDown : InputEvent::Kind::ButtonUp;
+        input.button = ButtonOf(event.button.button);
+        input.x = event.button.x;
+        input.y = event.button.y;
+        return state.Apply(input);
+    case SDL_MOUSEMOTION:
+        input.kind = InputEvent::Kind::Motion;
+        input.x = event.motion.x;
+        input.y = event.motion.y;
+        return state.Apply(input);
+    case SDL_MOUSEWHEEL: {
+        input.kind = InputEvent::Kind::Wheel;
+        input.wheel = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        int x = 0;
+        int y = 0;
+        SDL_GetMouseState(&x, &y);
+        input.x = x;
+        input.y = y;
+        return state.Apply(input);
+    }
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
+            input.kind = InputEvent::Kind::Leave;
+            return state.Apply(input);
+        }
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            input.kind = InputEvent::Kind::Resize;
+            input.x = event.window.data1;
+            input.y = event.window.data2 - kOverlayHeight;
+            return state.Apply(input);
+        }
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            return kExpose;
+        }
+        return kNothing;
+    default: return kNothing;
+    }
+}
+
+void Present(SDL_Window* window, zyp_display::Raster& picture)
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(picture.data.data(), picture.width, picture.height, 24,
+                                                             picture.width * 3, SDL_PIXELFORMAT_RGB24);
+    if (surface != nullptr && source != nullptr) {
+        SDL_BlitSurface(source, nullptr, surface, nullptr);
+        SDL_UpdateWindowSurface(window);
+    }
+    SDL_FreeSurface(source);
+}
+
+}  // namespace
+
+int RunViewerWindow(ViewSession& session, ViewerState& state, const ViewerOptions& options)
+{
+    SDL_SetMainReady();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        throw zyp_display::ToolError(zyp_display::ExitCode::OutputFailed,
+                                     std::string("cannot open a window: ") + SDL_GetError());
+    }
+    // With no display SDL falls back to drawing off the screen, where nobody
+    // would see the viewer; only asked for by name (SDL_VIDEODRIVER) is that wanted.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && (asked == nullptr || driver != asked)) {
+        SDL_Quit();
+        throw zyp_display::ToolError(zyp_display::ExitCode::OutputFailed,
+                                     "cannot open a window: no display found (is DISPLAY or WAYLAND_DISPLAY set?)");
+    }
+    const std::string title = "zyp-view: " + session.image().description;
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), 0, 0, state.canvasWidth(),
+                                          state.canvasHeight() + kOverlayHeight, SDL_WINDOW_RESIZABLE);
+    if (window == nullptr) {
+        const std::string reason = SDL_GetError();
+        SDL_Quit();
+        throw zyp_display::ToolError(zyp_display::ExitCode::OutputFailed, "cannot open a window: " + reason);
+    }
+    SDL_SetWindowMinimumSize(window, 64, 64 + kOverlayHeight);
+
+    zyp_display::Raster last;
+    long pictures = 0;
+    bool running = true;
+    unsigned changes = kRedraw;
+    while (running) {
+        // Everything that is waiting is applied before the next picture, so a
+        // fast mouse does not queue pictures.
+        SDL_Event event;
+        if (changes == kNothing && SDL_WaitEvent(&event)) {
+            changes |= Translate(event, state);
+        }
+        while (SDL_PollEvent(&event)) {
+            changes |= Translate(event, state);
+        }
+        if (changes & kQuit) {
+            break;
+        }
+        if (changes & kFrame) {
+            session.LoadFrame(state);
+        }
+        if (changes & kRedraw) {
+            // The window's size now; a resize may still be on its way.
+            int width = 0;
+            int height = 0;
+            SDL_GetWindowSize(window, &width, &height);
+            InputEvent resize;
+            resize.kind = InputEvent::Kind::Resize;
+            resize.x = width;
+            resize.y = height - kOverlayHeight;
+            state.Apply(resize);
+            last = session.Render(state);
+            Present(window, last);
+            if (options.report) {
+                int x = 0;
+                int y = 0;
+                SDL_GetWindowPosition(window, &x, &y);
+                PrintReport(++pictures, x, y, session);
+            }
+        } else if (changes & kExpose) {
+            Present(window, last);
+        }
+        changes = kNothing;
+    }
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}
+
+}  // namespace zyp_view
