@@ -5,6 +5,7 @@
 #include "Server/com_wrappers.h"
 #include "Server/module_state.h"
 #include "platform/com_platform.h"
+#include "platform/worker_pool.h"
 
 namespace ZYP_image {
 
@@ -65,7 +66,12 @@ public:
     }
 
     // Uncounted before any operation object goes; the bases then die in reverse order.
-    ~TgbComponent() override { InterlockedExchangeAdd(&objectCount, -1); }
+    // The last object ends the worker threads here, on the host's thread, never in
+    // the loader's unload callback, where waiting for a thread would deadlock.
+    ~TgbComponent() override
+    {
+        if (InterlockedExchangeAdd(&objectCount, -1) == 1) StopWorkers();
+    }
 
 private:
     volatile LONG refCount = 1;

@@ -1,6 +1,7 @@
 #include "Server/server_entry_points.h"
 
 #include "Server/module_state.h"
+#include "platform/worker_pool.h"
 
 namespace ZYP_image {
 
@@ -18,5 +19,7 @@ extern "C" HRESULT STDAPICALLTYPE DllCanUnloadNow()
 {
     if (InterlockedExchangeAdd(&objectCount, 0) != 0) return S_FALSE;
     if (InterlockedExchangeAdd(&lockCount, 0) != 0) return S_FALSE;
+    // The last release may still be joining the workers on another thread.
+    if (RunningWorkers() != 0) return S_FALSE;
     return S_OK;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every benchmark single-threaded, with OpenCV's same work beside
-# ours when OpenCV is present (installed here when missing and run as root).
+# Builds and runs every benchmark, with OpenCV's same work beside ours when
+# OpenCV is present (installed here when missing and run as root): threads_bench
+# at several thread counts, the others on one thread.
 #   tools/run_benchmarks.sh [extra Google Benchmark flags]
 # Not a test: nothing here asserts on time.
 set -euo pipefail
@@ -22,5 +23,10 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZYP_BUILD_TESTS=OFF
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)"
 for bench in "$build"/bench/*_bench; do
   echo "== $(basename "$bench")"
-  "$bench" --benchmark_min_time=0.2 "$@"
+  if [[ "$(basename "$bench")" == threads_bench ]]; then
+    "$bench" --benchmark_min_time=0.2 "$@"
+  else
+    # The single-threaded comparison: our calls on one thread too.
+    ZYP_THREADS=1 "$bench" --benchmark_min_time=0.2 "$@"
+  fi
 done

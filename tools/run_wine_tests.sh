@@ -25,7 +25,8 @@
 #   6. the digest lines of a fixed set of calls are identical for the Linux build,
 #      the Windows build at every SIMD level the processor has (the 32-bit one
 #      also entered at every 4-byte stack offset), and the registered DLL reached
-#      through CoCreateInstance.
+#      through CoCreateInstance; also with ZYP_THREADS and ZYP_SIMD asking for one
+#      thread on the plain paths and for three threads on SSE2.
 # The client's checks of step 3 include the stack check: the stack pointer
 # unchanged around a long run of calls of every method and export (the 32-bit
 # client enters the run at every 4-byte offset from a 16-byte boundary).
@@ -151,6 +152,11 @@ for level in $("$linux_digest" --simd-levels); do
   cmp -s "$linux_results/digest.txt" "$linux_results/digest-$level.txt" ||
     fail "Linux digests at SIMD level $level differ from the default ones"
 done
+# And with the environment asking for one thread on the plain paths.
+ZYP_THREADS=1 ZYP_SIMD=scalar "$linux_digest" >"$linux_results/digest-threads1-scalar.txt" ||
+  fail "Linux zyp-digest with ZYP_THREADS=1 ZYP_SIMD=scalar"
+cmp -s "$linux_results/digest.txt" "$linux_results/digest-threads1-scalar.txt" ||
+  fail "Linux digests with ZYP_THREADS=1 ZYP_SIMD=scalar differ from the default ones"
 
 # ---- Steps run for every architecture, in this order (see architecture_steps).
 
@@ -306,6 +312,22 @@ step_digests() {
   echo "$(wc -l <"$linux_results/digest.txt") digest lines compared: $runs runs (SIMD levels ${levels[*]}${offsets[0]:+; stack offsets ${offsets[*]}}) and through COM"
 }
 
+# The settings a user gives in the environment change no byte: one thread on
+# the plain paths, and three threads on SSE2 (the digests' large calls split).
+step_digest_settings() {
+  local digest="$win_build/tools/zyp-digest/zyp-digest.exe" setting name threads simd
+  for setting in "1 scalar" "3 sse2"; do
+    read -r threads simd <<<"$setting"
+    name="digest-threads$threads-$simd"
+    ZYP_THREADS="$threads" ZYP_SIMD="$simd" run_wine "$digest" >"$results/$name.txt" ||
+      { fail "$win_arch zyp-digest with ZYP_THREADS=$threads ZYP_SIMD=$simd"; continue; }
+    to_lf "$results/$name.txt"
+    diff -u "$linux_results/digest.txt" "$results/$name.txt" >"$results/$name.diff" ||
+      fail "$win_arch digests with ZYP_THREADS=$threads ZYP_SIMD=$simd differ (see $results/$name.diff)"
+  done
+  echo "digests with ZYP_THREADS and ZYP_SIMD set equal the Linux defaults'"
+}
+
 # Every architecture runs these, alone in the registry, with the variables of
 # use_architecture set. Further per-architecture checks: a step_ function above
 # and its name here, after the step that leaves the state it needs (registered
@@ -321,6 +343,7 @@ architecture_steps=(
   step_unregister
   step_registration_paths
   step_digests
+  step_digest_settings
 )
 
 for arch in "${selected_architectures[@]}"; do

@@ -21,15 +21,17 @@ bool FitsBiased(const std::int16_t w[4])
 
 }  // namespace
 
-bool TgbBicubicPlaneWork::Prepare(const TgbBicubicPlaneGeometry& g)
+bool TgbBicubicPlaneWork::Prepare(const TgbBicubicPlaneGeometry& g, std::int32_t bandCount, std::int32_t setCount)
 {
     geometry = g;
+    bands = bandCount < 1 ? 1 : bandCount;
+    sumSets = setCount < 1 ? 1 : setCount;
     const std::size_t pw = static_cast<std::size_t>(g.producedWidth);
     columnIndex.reset(new (std::nothrow) std::int32_t[pw]);
     columnWeights.reset(new (std::nothrow) std::int16_t[4 * pw]);
-    // Four rows of sums in use at a time, plus the constant row outside the image.
+    // Four rows of sums in use at a time per band, plus the constant row outside the image.
     rowStride = pw;
-    sumRows.reset(new (std::nothrow) std::int16_t[5 * rowStride]);
+    sumRows.reset(new (std::nothrow) std::int16_t[(4 * SetCount() + 1) * rowStride]);
     if (!columnIndex || !columnWeights || !sumRows) {
         columnIndex.reset();
         columnWeights.reset();
@@ -54,12 +56,18 @@ bool TgbBicubicPlaneWork::Prepare(const TgbBicubicPlaneGeometry& g)
            static_cast<std::int64_t>(columnIndex[interiorEnd]) <= static_cast<std::int64_t>(g.width) - 3)
         ++interiorEnd;
 
-    std::int16_t* outside = sumRows.get() + 4 * rowStride;
+    std::int16_t* outside = sumRows.get() + 4 * SetCount() * rowStride;
     for (std::size_t j = 0; j < pw; ++j) outside[j] = static_cast<std::int16_t>(-bicubic::kSumBias);
     return true;
 }
 
 void ResamplePlanePlain(const TgbBicubicPlaneWork& work, const unsigned char* source, unsigned char* destination)
+{
+    ResamplePlanePlainRows(work, source, destination, 0, work.Geometry().producedHeight);
+}
+
+void ResamplePlanePlainRows(const TgbBicubicPlaneWork& work, const unsigned char* source, unsigned char* destination,
+                            std::int32_t rowBegin, std::int32_t rowEnd)
 {
     const TgbBicubicPlaneGeometry& g = work.Geometry();
     const std::int32_t* columnIndex = work.ColumnIndex();
@@ -69,10 +77,10 @@ void ResamplePlanePlain(const TgbBicubicPlaneWork& work, const unsigned char* so
         return source[y * g.width + x];
     };
 
-    for (std::int32_t r = 0; r < g.producedHeight; ++r) {
+    for (std::int32_t r = rowBegin; r < rowEnd; ++r) {
         const TgbCubicTaps row = CubicTapsAt(static_cast<std::int64_t>(g.offsetY) + r, g.factorY);
         const std::int64_t u = row.index;
-        unsigned char* out = destination + static_cast<std::int64_t>(r) * g.producedWidth;
+        unsigned char* out = destination + static_cast<std::int64_t>(r - rowBegin) * g.producedWidth;
         for (std::int32_t j = 0; j < g.producedWidth; ++j) {
             const std::int64_t t = columnIndex[j];
             const std::int16_t* c = columnWeights + 4 * static_cast<std::int64_t>(j);
@@ -102,11 +110,19 @@ std::int16_t BorderSum(const unsigned char* row, std::int32_t width, std::int64_
 
 }  // namespace
 
-void ResamplePlaneFast(TgbBicubicPlaneWork& work, const unsigned char* source, unsigned char* destination,
+void ResamplePlaneFast(const TgbBicubicPlaneWork& work, const unsigned char* source, unsigned char* destination,
                        SimdLevel level)
 {
+    std::int64_t rowsHeld[4] = {-1, -1, -1, -1};
+    ResamplePlaneFastRows(work, source, destination, level, 0, rowsHeld, 0, work.Geometry().producedHeight);
+}
+
+void ResamplePlaneFastRows(const TgbBicubicPlaneWork& work, const unsigned char* source, unsigned char* destination,
+                           SimdLevel level, std::int32_t set, std::int64_t rowsHeld[4], std::int32_t rowBegin,
+                           std::int32_t rowEnd)
+{
     if (level == SimdLevel::Scalar || !work.SumsFitBiased()) {
-        ResamplePlanePlain(work, source, destination);
+        ResamplePlanePlainRows(work, source, destination, rowBegin, rowEnd);
         return;
     }
     auto horizontal = level == SimdLevel::Avx2 ? bicubic::HorizontalInteriorAvx2 : bicubic::HorizontalInteriorSse2;
@@ -119,11 +135,11 @@ void ResamplePlaneFast(TgbBicubicPlaneWork& work, const unsigned char* source, u
     const std::int32_t end = work.InteriorEnd();
 
     // Slot (y & 3) holds the sums of source row y; four consecutive rows never collide.
-    std::int64_t slotRow[4] = {-1, -1, -1, -1};
+    std::int64_t* slotRow = rowsHeld;
     auto sumsOf = [&](std::int64_t y) -> const std::int16_t* {
         if (y < 0 || y >= g.height) return work.OutsideRow();
         const int slot = static_cast<int>(y & 3);
-        std::int16_t* sums = work.SumRow(slot);
+        std::int16_t* sums = work.SumRow(set, slot);
         if (slotRow[slot] == y) return sums;
         const unsigned char* row = source + y * g.width;
         for (std::int32_t j = 0; j < begin; ++j)
@@ -135,11 +151,12 @@ void ResamplePlaneFast(TgbBicubicPlaneWork& work, const unsigned char* source, u
         return sums;
     };
 
-    for (std::int32_t r = 0; r < g.producedHeight; ++r) {
+    for (std::int32_t r = rowBegin; r < rowEnd; ++r) {
         const TgbCubicTaps row = CubicTapsAt(static_cast<std::int64_t>(g.offsetY) + r, g.factorY);
         const std::int16_t* sums[4];
         for (int k = 0; k < 4; ++k) sums[k] = sumsOf(row.index - 1 + k);
-        vertical(sums, row.weights, g.producedWidth, destination + static_cast<std::int64_t>(r) * g.producedWidth);
+        vertical(sums, row.weights, g.producedWidth,
+                 destination + static_cast<std::int64_t>(r - rowBegin) * g.producedWidth);
     }
 }
 

@@ -37,13 +37,17 @@ protected:
     // (with the text stored) when the call must fail.
     bool RunGeometry(double factorX, double factorY, TgbBicubicGeometry* geometry);
 
-    // Column tables and rows for ResamplePlane under this geometry; false when
-    // the memory cannot be had.
-    bool PrepareResampling(const TgbBicubicGeometry& geometry, double factorX, double factorY,
-                           TgbBicubicPlaneWork* work) const;
+    // Column tables and rows for ResamplePlanes under this geometry, split into
+    // bands for `planes` planes, each band with sumSets sets of sums; false
+    // when the memory cannot be had.
+    bool PrepareResampling(const TgbBicubicGeometry& geometry, double factorX, double factorY, std::int32_t planes,
+                           std::int32_t sumSets, TgbBicubicPlaneWork* work) const;
 
-    // One plane of width x height samples into the produced plane.
-    static void ResamplePlane(TgbBicubicPlaneWork& work, const unsigned char* source, unsigned char* destination);
+    // Planes of width x height samples, one after another at source, into the
+    // produced planes one after another at destination; each band makes the
+    // same rows of every plane.
+    static void ResamplePlanes(const TgbBicubicPlaneWork& work, const unsigned char* source,
+                               unsigned char* destination, std::int32_t planes);
 
     // The visible part at factor 1, rows of producedWidth pixels of pixelBytes bytes.
     void CopyVisible(const TgbBicubicGeometry& geometry, const unsigned char* source, unsigned char* destination,

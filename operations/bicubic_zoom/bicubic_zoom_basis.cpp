@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "operations/bicubic_zoom/bicubic_zoom.h"
+#include "platform/worker_pool.h"
 #include "operations/zoom/zoom_placement.h"
 
 namespace ZYP_image {
@@ -98,6 +99,7 @@ const char* TgbBicubicZoomBasis::GetErrorText()
 }
 
 bool TgbBicubicZoomBasis::PrepareResampling(const TgbBicubicGeometry& geometry, double factorX, double factorY,
+                                            std::int32_t planes, std::int32_t sumSets,
                                             TgbBicubicPlaneWork* work) const
 {
     const TgbZoomPlacement& g = geometry.placement;
@@ -110,13 +112,29 @@ bool TgbBicubicZoomBasis::PrepareResampling(const TgbBicubicGeometry& geometry, 
     plane.offsetY = g.offsetY;
     plane.producedWidth = g.producedWidth;
     plane.producedHeight = g.producedHeight;
-    return work->Prepare(plane);
+    const std::int64_t outputBytes = static_cast<std::int64_t>(g.producedWidth) * g.producedHeight * planes;
+    return work->Prepare(plane, BandsFor(outputBytes, g.producedHeight), sumSets);
 }
 
-void TgbBicubicZoomBasis::ResamplePlane(TgbBicubicPlaneWork& work, const unsigned char* source,
-                                        unsigned char* destination)
+void TgbBicubicZoomBasis::ResamplePlanes(const TgbBicubicPlaneWork& work, const unsigned char* source,
+                                         unsigned char* destination, std::int32_t planes)
 {
-    ResamplePlaneFast(work, source, destination, ActiveSimdLevel());
+    const TgbBicubicPlaneGeometry& g = work.Geometry();
+    const std::int64_t sourcePlane = static_cast<std::int64_t>(g.width) * g.height;
+    const std::int64_t producedPlane = static_cast<std::int64_t>(g.producedWidth) * g.producedHeight;
+    const SimdLevel level = ActiveSimdLevel();
+    const std::int32_t bands = work.Bands();
+    auto band = [&](std::int32_t b) {
+        const TgbBandSpan rows = BandSpan(g.producedHeight, b, bands);
+        for (std::int32_t k = 0; k < planes; ++k) {
+            std::int64_t rowsHeld[4] = {-1, -1, -1, -1};
+            ResamplePlaneFastRows(work, source + k * sourcePlane,
+                                  destination + k * producedPlane + rows.begin * g.producedWidth, level,
+                                  b * work.SumSets(), rowsHeld, static_cast<std::int32_t>(rows.begin),
+                                  static_cast<std::int32_t>(rows.end));
+        }
+    };
+    ForEachBand(bands, band);
 }
 
 void TgbBicubicZoomBasis::CopyVisible(const TgbBicubicGeometry& geometry, const unsigned char* source,

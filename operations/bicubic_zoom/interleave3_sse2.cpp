@@ -40,31 +40,41 @@ void Unriffle(__m128i& v0, __m128i& v1, __m128i& v2)
 
 void SplitSse2(const unsigned char* source, unsigned char* planes, std::size_t count)
 {
+    SplitSse2(source, planes, count, count);
+}
+
+void SplitSse2(const unsigned char* source, unsigned char* planes, std::size_t count, std::size_t stride)
+{
     std::size_t i = 0;
     for (; i + 16 <= count; i += 16) {
         __m128i v0 = Load(source + 3 * i), v1 = Load(source + 3 * i + 16), v2 = Load(source + 3 * i + 32);
         for (int n = 0; n < 4; ++n) Riffle(v0, v1, v2);
         Store(planes + i, v0);
-        Store(planes + count + i, v1);
-        Store(planes + 2 * count + i, v2);
+        Store(planes + stride + i, v1);
+        Store(planes + 2 * stride + i, v2);
     }
     // The pixels after the last whole group, one at a time in the same way.
     for (; i < count; ++i)
-        for (std::size_t k = 0; k < 3; ++k) planes[k * count + i] = source[3 * i + k];
+        for (std::size_t k = 0; k < 3; ++k) planes[k * stride + i] = source[3 * i + k];
 }
 
 void MergeSse2(const unsigned char* planes, unsigned char* destination, std::size_t count)
 {
+    MergeSse2(planes, destination, count, count);
+}
+
+void MergeSse2(const unsigned char* planes, unsigned char* destination, std::size_t count, std::size_t stride)
+{
     std::size_t i = 0;
     for (; i + 16 <= count; i += 16) {
-        __m128i v0 = Load(planes + i), v1 = Load(planes + count + i), v2 = Load(planes + 2 * count + i);
+        __m128i v0 = Load(planes + i), v1 = Load(planes + stride + i), v2 = Load(planes + 2 * stride + i);
         for (int n = 0; n < 4; ++n) Unriffle(v0, v1, v2);
         Store(destination + 3 * i, v0);
         Store(destination + 3 * i + 16, v1);
         Store(destination + 3 * i + 32, v2);
     }
     for (; i < count; ++i)
-        for (std::size_t k = 0; k < 3; ++k) destination[3 * i + k] = planes[k * count + i];
+        for (std::size_t k = 0; k < 3; ++k) destination[3 * i + k] = planes[k * stride + i];
 }
 
 }  // namespace ZYP_image::interleave3

@@ -1,6 +1,7 @@
 #include "operations/flip/flip_horizontal.h"
 
 #include "operations/flip/mirror_kernels.h"
+#include "platform/worker_pool.h"
 
 namespace ZYP_image {
 
@@ -23,7 +24,12 @@ std::int32_t TgbImageFlipHorizontal8bit::Flip(unsigned char* buffer, std::int32_
     // Three planes are 3 x height rows of the same width.
     const std::int64_t rows = std::int64_t{height} * samplesPerPixel;
     const std::size_t n = static_cast<std::size_t>(width);
-    for (std::int64_t r = 0; r < rows; ++r) mirror::ReverseBytes(buffer + r * width, n);
+    const std::int32_t bands = BandsFor(rows * width / kMemoryMoveShare, rows);
+    auto band = [&](std::int32_t b) {
+        const TgbBandSpan span = BandSpan(rows, b, bands);
+        for (std::int64_t r = span.begin; r < span.end; ++r) mirror::ReverseBytes(buffer + r * width, n);
+    };
+    ForEachBand(bands, band);
     return returnValue;
 }
 
@@ -44,7 +50,12 @@ std::int32_t TgbImageFlipHorizontal24bit::Flip(unsigned char* buffer, std::int32
     if (height < 16 || buffer == nullptr) return 0;
     const std::int64_t rowBytes = std::int64_t{width} * samplesPerPixel;
     const std::size_t n = static_cast<std::size_t>(width);
-    for (std::int64_t r = 0; r < height; ++r) mirror::ReversePixels3(buffer + r * rowBytes, n);
+    const std::int32_t bands = BandsFor(height * rowBytes / kMemoryMoveShare, height);
+    auto band = [&](std::int32_t b) {
+        const TgbBandSpan span = BandSpan(height, b, bands);
+        for (std::int64_t r = span.begin; r < span.end; ++r) mirror::ReversePixels3(buffer + r * rowBytes, n);
+    };
+    ForEachBand(bands, band);
     return returnValue;
 }
 

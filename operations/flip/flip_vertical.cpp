@@ -1,6 +1,7 @@
 #include "operations/flip/flip_vertical.h"
 
 #include "operations/flip/mirror_kernels.h"
+#include "platform/worker_pool.h"
 
 namespace ZYP_image {
 
@@ -17,9 +18,16 @@ const char* TgbImageFlipVerticalBasis::GetErrorText()
 
 void TgbImageFlipVerticalBasis::ExchangeRows(unsigned char* base, std::int64_t rows, std::int64_t rowBytes)
 {
+    // A band exchanges its pairs of rows, which no other band touches.
     const std::size_t n = static_cast<std::size_t>(rowBytes);
-    for (std::int64_t i = 0; i < rows / 2; ++i)
-        mirror::SwapBytes(base + i * rowBytes, base + (rows - 1 - i) * rowBytes, n);
+    const std::int64_t pairs = rows / 2;
+    const std::int32_t bands = BandsFor(rows * rowBytes / kMemoryMoveShare, pairs);
+    auto band = [&](std::int32_t b) {
+        const TgbBandSpan span = BandSpan(pairs, b, bands);
+        for (std::int64_t i = span.begin; i < span.end; ++i)
+            mirror::SwapBytes(base + i * rowBytes, base + (rows - 1 - i) * rowBytes, n);
+    };
+    ForEachBand(bands, band);
 }
 
 std::int32_t TgbImageFlipVerticalBasis::FlipInterleaved(unsigned char* buffer, std::int32_t returnValue)

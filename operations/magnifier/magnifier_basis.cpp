@@ -3,6 +3,7 @@
 
 #include "Server/numeric_conversion.h"
 #include "operations/magnifier/magnifier.h"
+#include "platform/worker_pool.h"
 
 namespace ZYP_image {
 
@@ -116,10 +117,15 @@ void TgbMagnifierBasis::CopyRegion(const unsigned char* source)
     // Buffer row k holds y = clip.bottom - 1 - k, which is memory row firstRow + k.
     const std::int64_t firstRow = h - Half(h) - clip.bottom;
     const std::int64_t firstColumn = static_cast<std::int64_t>(clip.left) + Half(w);
-    for (std::int64_t k = 0; k < rows; ++k) {
-        const std::int64_t offset = ((firstRow + k) * w + firstColumn) * bytesPerPixel;
-        std::memcpy(buffer + static_cast<std::size_t>(k) * rowBytes, source + offset, rowBytes);
-    }
+    const std::int32_t bands = BandsFor(rows * static_cast<std::int64_t>(rowBytes) / kMemoryMoveShare, rows);
+    auto band = [&](std::int32_t b) {
+        const TgbBandSpan span = BandSpan(rows, b, bands);
+        for (std::int64_t k = span.begin; k < span.end; ++k) {
+            const std::int64_t offset = ((firstRow + k) * w + firstColumn) * bytesPerPixel;
+            std::memcpy(buffer + static_cast<std::size_t>(k) * rowBytes, source + offset, rowBytes);
+        }
+    };
+    ForEachBand(bands, band);
 }
 
 void TgbMagnifierBasis::WindowWith(iWINDOW_CENTER_WIDTH& windowLevel, double center, double widthRequested,

@@ -5,10 +5,14 @@
 #include "Server/numeric_conversion.h"
 #include "operations/flip/mirror_kernels.h"
 #include "operations/rotate/transpose_kernels.h"
+#include "platform/worker_pool.h"
 
 namespace ZYP_image {
 
 namespace {
+
+// Source columns per band boundary of a quarter turn: a whole tile of the kernels.
+constexpr std::int64_t kColumnUnit = 64;
 
 bool FitsInt32(std::int64_t v)
 {
@@ -105,16 +109,22 @@ void TgbRotateBasis::TurnPlane(const unsigned char* source, unsigned char* desti
     case Turn::Copy:
         std::memmove(destination, source, static_cast<std::size_t>(rowBytes * h));
         return;
-    case Turn::Half:
-        for (std::ptrdiff_t r = 0; r < h; ++r) {
-            const unsigned char* from = source + (h - 1 - r) * rowBytes;
-            unsigned char* to = destination + r * rowBytes;
-            if (pixelBytes == 3)
-                mirror::ReverseCopyPixels3(from, to, static_cast<std::size_t>(w));
-            else
-                mirror::ReverseCopyBytes(from, to, static_cast<std::size_t>(w));
-        }
+    case Turn::Half: {
+        const std::int32_t bands = BandsFor(rowBytes * h / kMemoryMoveShare, h);
+        auto band = [&](std::int32_t b) {
+            const TgbBandSpan rows = BandSpan(h, b, bands);
+            for (std::ptrdiff_t r = rows.begin; r < rows.end; ++r) {
+                const unsigned char* from = source + (h - 1 - r) * rowBytes;
+                unsigned char* to = destination + r * rowBytes;
+                if (pixelBytes == 3)
+                    mirror::ReverseCopyPixels3(from, to, static_cast<std::size_t>(w));
+                else
+                    mirror::ReverseCopyBytes(from, to, static_cast<std::size_t>(w));
+            }
+        };
+        ForEachBand(bands, band);
         return;
+    }
     case Turn::QuarterA:
     case Turn::QuarterB: {
         // A: destination row r is source column r read from the last source row up,
@@ -129,10 +139,21 @@ void TgbRotateBasis::TurnPlane(const unsigned char* source, unsigned char* desti
             plane.destination = destination + (w - 1) * turnedRowBytes;
             plane.destinationStride = -turnedRowBytes;
         }
-        if (pixelBytes == 3)
-            transpose::TransposePixels3(plane);
-        else
-            transpose::TransposeBytes(plane);
+        // Bands of destination rows are bands of source columns: each band turns
+        // the strip of columns it owns, in whole tiles of the kernels.
+        const std::int32_t bands = BandsFor(rowBytes * h, w / kColumnUnit);
+        auto band = [&](std::int32_t b) {
+            const TgbBandSpan columns = BandSpan(w, b, bands, kColumnUnit);
+            transpose::Plane strip = plane;
+            strip.source = plane.source + columns.begin * pixelBytes;
+            strip.destination = plane.destination + columns.begin * plane.destinationStride;
+            strip.cols = static_cast<std::int32_t>(columns.end - columns.begin);
+            if (pixelBytes == 3)
+                transpose::TransposePixels3(strip);
+            else
+                transpose::TransposeBytes(strip);
+        };
+        ForEachBand(bands, band);
         return;
     }
     }

@@ -107,13 +107,15 @@ TgbBilinearWork::~TgbBilinearWork()
     delete[] memory;
 }
 
-bool TgbBilinearWork::Reserve(std::int64_t rowBytes)
+bool TgbBilinearWork::Reserve(std::int64_t rowBytes, std::int32_t bands)
 {
     const std::int64_t padded = PaddedRow(rowBytes);
     const std::int64_t blocks = padded / kBlockBytes;
+    // The bands' rows come last, so the plan's pieces stay where they are when
+    // only the number of bands changes.
     const std::int64_t sizes[] = {
-        AlignUp(padded * 4), AlignUp(padded * 4), AlignUp(padded * 2), AlignUp(padded * 2), AlignUp(padded * 2),
-        AlignUp(blocks * kMaskBytesPerBlock), AlignUp(blocks * 4), AlignUp(blocks), AlignUp(blocks * 4),
+        AlignUp(padded * 4), AlignUp(padded * 4), AlignUp(padded * 2), AlignUp(blocks * kMaskBytesPerBlock),
+        AlignUp(blocks * 4), AlignUp(blocks), AlignUp(blocks * 4), AlignUp(padded * 2) * 2 * bands,
     };
     std::int64_t total = kAlign;
     for (std::int64_t s : sizes) total += s;
@@ -136,23 +138,23 @@ bool TgbBilinearWork::Reserve(std::int64_t rowBytes)
     offsetA = reinterpret_cast<std::int32_t*>(take(sizes[0]));
     offsetB = reinterpret_cast<std::int32_t*>(take(sizes[1]));
     scaledWeight = reinterpret_cast<std::uint16_t*>(take(sizes[2]));
-    rows[0] = reinterpret_cast<std::uint16_t*>(take(sizes[3]));
-    rows[1] = reinterpret_cast<std::uint16_t*>(take(sizes[4]));
-    masks = take(sizes[5]);
-    blockBase = reinterpret_cast<std::int32_t*>(take(sizes[6]));
-    blockLoads = take(sizes[7]);
-    pairRunEnd = reinterpret_cast<std::int32_t*>(take(sizes[8]));
+    masks = take(sizes[3]);
+    blockBase = reinterpret_cast<std::int32_t*>(take(sizes[4]));
+    blockLoads = take(sizes[5]);
+    pairRunEnd = reinterpret_cast<std::int32_t*>(take(sizes[6]));
+    rowStride = AlignUp(padded * 2) / 2;
+    rows = reinterpret_cast<std::uint16_t*>(take(sizes[7]));
     return true;
 }
 
-bool BilinearFast(const TgbBilinearJob& job, TgbBilinearWork& work, SimdLevel level)
+bool PrepareBilinearFast(const TgbBilinearJob& job, TgbBilinearWork& work, SimdLevel level, std::int32_t bands)
 {
     const std::int64_t rowBytes64 = static_cast<std::int64_t>(job.producedWidth) * job.pixelBytes;
     const std::int64_t sourceRowBytes64 = static_cast<std::int64_t>(job.width) * job.pixelBytes;
     // Offsets are kept in int32; rows that long take the plain path.
     constexpr std::int64_t kLimit = std::numeric_limits<std::int32_t>::max() / 4;
     if (rowBytes64 <= 0 || rowBytes64 > kLimit || sourceRowBytes64 > kLimit || job.producedHeight <= 0) return false;
-    if (!work.Reserve(rowBytes64)) return false;
+    if (!work.Reserve(rowBytes64, bands)) return false;
 
     const std::int32_t rowBytes = static_cast<std::int32_t>(rowBytes64);
     const std::int32_t sourceRowBytes = static_cast<std::int32_t>(sourceRowBytes64);
@@ -169,6 +171,17 @@ bool BilinearFast(const TgbBilinearJob& job, TgbBilinearWork& work, SimdLevel le
         work.planRowBytes = rowBytes;
         work.planSourceRowBytes = sourceRowBytes;
     }
+    return true;
+}
+
+void BilinearFastRows(const TgbBilinearJob& job, const TgbBilinearWork& work, SimdLevel level, std::int32_t band,
+                      std::int32_t rowBegin, std::int32_t rowEnd)
+{
+    const std::int32_t rowBytes = job.producedWidth * job.pixelBytes;
+    const std::int32_t sourceRowBytes = job.width * job.pixelBytes;
+    const std::int32_t blocks = (rowBytes + kBlockBytes - 1) / kBlockBytes;
+    const bool wide = level == SimdLevel::Avx2;
+    std::uint16_t* const bandRows[2] = {work.BandRow(band, 0), work.BandRow(band, 1)};
     auto horizontal = [&](std::int32_t sourceRow, std::uint16_t* out) {
         const unsigned char* row = job.source + static_cast<std::int64_t>(sourceRow) * sourceRowBytes;
         if (wide) {
@@ -186,31 +199,31 @@ bool BilinearFast(const TgbBilinearJob& job, TgbBilinearWork& work, SimdLevel le
         int b = cachedRow[0] == i + 1 ? 0 : (cachedRow[1] == i + 1 ? 1 : -1);
         if (t < 0) {
             t = b == 0 ? 1 : 0;
-            horizontal(i, work.rows[t]);
+            horizontal(i, bandRows[t]);
             cachedRow[t] = i;
         }
         if (b < 0) {
             b = 1 - t;
-            horizontal(i + 1, work.rows[b]);
+            horizontal(i + 1, bandRows[b]);
             cachedRow[b] = i + 1;
         }
-        *top = work.rows[t];
-        *bottom = work.rows[b];
+        *top = bandRows[t];
+        *bottom = bandRows[b];
     };
 
     auto IsCached = [&](std::int32_t i) { return cachedRow[0] == i || cachedRow[1] == i; };
 
     // Each produced row's source row is computed once; the next row's is looked
     // up ahead to see whether it shares source rows with this one.
-    std::int32_t r = 0;
+    const std::int32_t mappedEnd = rowEnd < job.edgeRowsFrom ? rowEnd : job.edgeRowsFrom;
+    std::int32_t r = rowBegin;
     std::int32_t i = 0;
     std::int32_t fy = 0;
-    bool mapped = job.producedHeight > 1 && MapRow(0, job.offsetY, job.sy, job.height, &i, &fy);
-    for (; mapped; ++r) {
+    if (r < mappedEnd) MapRow(r, job.offsetY, job.sy, job.height, &i, &fy);
+    for (; r < mappedEnd; ++r) {
         std::int32_t nextI = 0;
         std::int32_t nextFy = 0;
-        const bool nextMapped =
-            r + 1 < job.producedHeight - 1 && MapRow(r + 1, job.offsetY, job.sy, job.height, &nextI, &nextFy);
+        const bool nextMapped = r + 1 < mappedEnd && MapRow(r + 1, job.offsetY, job.sy, job.height, &nextI, &nextFy);
         unsigned char* out = job.destination + static_cast<std::int64_t>(r) * rowBytes;
         const bool lastPair = (i == job.height - 2);
         const std::int32_t blockBytes = lastPair ? job.blockColumns * job.pixelBytes : rowBytes;
@@ -236,23 +249,21 @@ bool BilinearFast(const TgbBilinearJob& job, TgbBilinearWork& work, SimdLevel le
         } else {
             LastColumnFromLastSourceColumn(job, i, fy, out);
         }
-        mapped = nextMapped;
         i = nextI;
         fy = nextFy;
     }
-    if (r < job.producedHeight) {
+    if (r < rowEnd) {
         unsigned char* first = job.destination + static_cast<std::int64_t>(r) * rowBytes;
         if (wide) {
             EdgeRowAvx2(job.source + static_cast<std::int64_t>(job.height - 1) * sourceRowBytes, work, rowBytes, first);
         } else {
             EdgeRow(job, first);
         }
-        for (std::int32_t e = r + 1; e < job.producedHeight; ++e) {
+        for (std::int32_t e = r + 1; e < rowEnd; ++e) {
             std::memcpy(job.destination + static_cast<std::int64_t>(e) * rowBytes, first,
                         static_cast<std::size_t>(rowBytes));
         }
     }
-    return true;
 }
 
 }  // namespace ZYP_image

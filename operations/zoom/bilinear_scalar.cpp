@@ -127,7 +127,16 @@ void EdgeRow(const TgbBilinearJob& job, unsigned char* out)
     }
 }
 
-void BilinearScalar(const TgbBilinearJob& job)
+std::int32_t FirstEdgeRow(const TgbBilinearJob& job)
+{
+    std::int32_t r = 0;
+    std::int32_t i = 0;
+    std::int32_t fy = 0;
+    while (r < job.producedHeight - 1 && MapRow(r, job.offsetY, job.sy, job.height, &i, &fy)) ++r;
+    return r;
+}
+
+void BilinearScalarRows(const TgbBilinearJob& job, std::int32_t rowBegin, std::int32_t rowEnd)
 {
     const SourceView src{job.source, job.width, job.pixelBytes};
     const std::int32_t pb = job.pixelBytes;
@@ -136,11 +145,11 @@ void BilinearScalar(const TgbBilinearJob& job)
     const std::int32_t* ci = job.columnIndex;
     const std::uint16_t* cf = job.columnFraction;
 
-    std::int32_t r = 0;
-    for (; r < job.producedHeight - 1; ++r) {
+    std::int32_t r = rowBegin;
+    for (; r < rowEnd && r < job.edgeRowsFrom; ++r) {
         std::int32_t i = 0;
         std::int32_t fy = 0;
-        if (!MapRow(r, job.offsetY, job.sy, job.height, &i, &fy)) break;
+        MapRow(r, job.offsetY, job.sy, job.height, &i, &fy);
         unsigned char* out = job.destination + r * rowBytes;
         const bool lastPair = (i == job.height - 2);
         const std::int32_t blockEnd = lastPair ? job.blockColumns : job.producedWidth;
@@ -160,7 +169,7 @@ void BilinearScalar(const TgbBilinearJob& job)
             LastColumnFromLastSourceColumn(job, i, fy, out);
         }
     }
-    for (; r < job.producedHeight; ++r) EdgeRow(job, job.destination + r * rowBytes);
+    for (; r < rowEnd; ++r) EdgeRow(job, job.destination + r * rowBytes);
 }
 
 }  // namespace ZYP_image

@@ -28,7 +28,14 @@ struct TgbBilinearJob {
     // The tables hold what they held for the previous job on the same work
     // buffers, so a plan built from them can be used again.
     bool columnsUnchanged = false;
+    // The first produced row that comes from the last source row alone; every
+    // row from it on does (FirstEdgeRow).
+    std::int32_t edgeRowsFrom = 0;
 };
+
+// Where the edge rows begin: the first produced row before the last one whose
+// source position reaches the last source row, else the last produced row.
+std::int32_t FirstEdgeRow(const TgbBilinearJob& job);
 
 // Source column and weight of each produced column. Positions outside the image
 // take the nearest edge column, so no table entry ever points outside the row.
@@ -46,8 +53,9 @@ std::int32_t ColumnsWithRightNeighbour(const std::int32_t* columnIndex, std::int
 bool MapRow(std::int32_t r, std::int32_t offsetY, double sy, std::int32_t height, std::int32_t* sourceRow,
             std::int32_t* rowFraction);
 
-// The plain implementation, one produced byte at a time.
-void BilinearScalar(const TgbBilinearJob& job);
+// The plain implementation, one produced byte at a time, for produced rows
+// [rowBegin, rowEnd).
+void BilinearScalarRows(const TgbBilinearJob& job, std::int32_t rowBegin, std::int32_t rowEnd);
 
 // Pieces of a produced row that both implementations compute one pixel at a
 // time. 'out' is the start of the produced row.
@@ -69,16 +77,21 @@ public:
     TgbBilinearWork(const TgbBilinearWork&) = delete;
     TgbBilinearWork& operator=(const TgbBilinearWork&) = delete;
 
-    // Room for produced rows of rowBytes bytes; false when memory is short.
-    bool Reserve(std::int64_t rowBytes);
+    // Room for produced rows of rowBytes bytes, with horizontal rows for `bands`
+    // bands; false when memory is short.
+    bool Reserve(std::int64_t rowBytes, std::int32_t bands);
+
+    // The two rows of horizontal results that band b works in.
+    std::uint16_t* BandRow(std::int32_t band, std::int32_t k) const { return rows + (2 * band + k) * rowStride; }
 
     // Per produced byte: source byte offsets of the two neighbours in a row and
     // the weight times 512 (so a high-half multiply gives floor(x*w/128)); then
-    // two rows of horizontal results; then the shuffle plan.
+    // two rows of horizontal results per band; then the shuffle plan.
     std::int32_t* offsetA = nullptr;
     std::int32_t* offsetB = nullptr;
     std::uint16_t* scaledWeight = nullptr;
-    std::uint16_t* rows[2] = {nullptr, nullptr};
+    std::uint16_t* rows = nullptr;
+    std::int64_t rowStride = 0;
     unsigned char* masks = nullptr;   // per 16-byte block: loads x (mask A, mask B)
     std::int32_t* blockBase = nullptr;
     unsigned char* blockLoads = nullptr;
@@ -97,8 +110,12 @@ private:
     std::int64_t capacity = 0;
 };
 
-// Separable fast path, byte for byte equal to BilinearScalar. Returns false,
-// having written nothing, when it cannot run (work buffers unavailable).
-bool BilinearFast(const TgbBilinearJob& job, TgbBilinearWork& work, SimdLevel level);
+// Separable fast path, byte for byte equal to the plain one. The preparation
+// builds what every band reads; it returns false, having written nothing, when
+// the path cannot run (work buffers unavailable). Then band b of `bands` makes
+// produced rows [rowBegin, rowEnd).
+bool PrepareBilinearFast(const TgbBilinearJob& job, TgbBilinearWork& work, SimdLevel level, std::int32_t bands);
+void BilinearFastRows(const TgbBilinearJob& job, const TgbBilinearWork& work, SimdLevel level, std::int32_t band,
+                      std::int32_t rowBegin, std::int32_t rowEnd);
 
 }  // namespace ZYP_image

@@ -4,6 +4,7 @@
 
 #include "operations/zoom/zoom.h"
 #include "operations/zoom/zoom_placement.h"
+#include "platform/worker_pool.h"
 
 namespace ZYP_image {
 
@@ -213,12 +214,33 @@ void TgbZoomBasis::ResampleBilinear(const unsigned char* source, unsigned char* 
     job.blockColumns = filledFor.blockColumns;
     job.columnsUnchanged = unchanged;
 
+    job.edgeRowsFrom = FirstEdgeRow(job);
+
+    // Bands of produced rows; each reads the shared tables and plan and writes
+    // only its own rows.
+    // The work counts the source rows read too: a shrink reads more than it writes.
+    const std::int64_t rowsRead = std::min<std::int64_t>(height, 2 * static_cast<std::int64_t>(producedHeight));
+    const std::int64_t workBytes = (static_cast<std::int64_t>(producedWidth) * producedHeight +
+                                    rowsRead * static_cast<std::int64_t>(width)) * pixelBytes;
+    const std::int32_t bands = BandsFor(workBytes, producedHeight);
     const SimdLevel level = ActiveSimdLevel();
-    if (level != SimdLevel::Scalar && BilinearFast(job, work, level)) return;
+    if (level != SimdLevel::Scalar && PrepareBilinearFast(job, work, level, bands)) {
+        auto band = [&](std::int32_t b) {
+            const TgbBandSpan rows = BandSpan(producedHeight, b, bands);
+            BilinearFastRows(job, work, level, b, static_cast<std::int32_t>(rows.begin),
+                             static_cast<std::int32_t>(rows.end));
+        };
+        ForEachBand(bands, band);
+        return;
+    }
     // The fast path's plan was built from the tables as they were; after this
     // call they may hold other columns, so it must be rebuilt.
     work.planValid = false;
-    BilinearScalar(job);
+    auto band = [&](std::int32_t b) {
+        const TgbBandSpan rows = BandSpan(producedHeight, b, bands);
+        BilinearScalarRows(job, static_cast<std::int32_t>(rows.begin), static_cast<std::int32_t>(rows.end));
+    };
+    ForEachBand(bands, band);
 }
 
 }  // namespace ZYP_image

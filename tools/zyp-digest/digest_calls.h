@@ -426,6 +426,88 @@ void RunFlip(FlipInterface* flip, Recorder& rec, const FormatCase& format, const
     }
 }
 
+// Calls large enough to be split over threads (when more than one is allowed),
+// so that the digests compare the split results too, for every operation that
+// splits: a zoom and a bicubic zoom that enlarge, a quarter turn, a window and
+// both flips, each through an object of its own.
+inline void RunLargeCalls(CreateObjectFunction create, Recorder& rec, const FormatCase& format)
+{
+    const ImageSize size = {1500, 1600};
+    const std::size_t pixels = static_cast<std::size_t>(size.height) * size.width;
+    const std::vector<unsigned char> image = MakeImage(pixels * format.pixelBytes, 500);
+    if (auto* zoom = Create<IZoom>(create, rec, format, IID_IZoom, "IZoom")) {
+        rec.Begin(Prefix(format, "large-zoom", size));
+        zoom->Initialize(-700, -650, 700, 650, size.height, size.width);
+        const std::int32_t bytes = zoom->GetBufferSize(1.7);
+        GuardedBuffer destination(bytes > 0 ? static_cast<std::size_t>(bytes) : 0);
+        rec.Int("written", zoom->Zoom(image.data(), destination.Data(), 1.7));
+        rec.Bytes("pixels", destination.Data(), destination.Size());
+        Check(rec, destination);
+        rec.End();
+        zoom->Release();
+    }
+    if (auto* zoom = Create<IBicubicZoom>(create, rec, format, IID_IBicubicZoom, "IBicubicZoom")) {
+        rec.Begin(Prefix(format, "large-bicubic", size));
+        zoom->Initialize(-700, -650, 700, 650, size.height, size.width);
+        const std::int32_t bytes = zoom->GetBufferSizeXY(1.6, 1.9);
+        GuardedBuffer destination(bytes > 0 ? static_cast<std::size_t>(bytes) : 0);
+        rec.Int("written", zoom->ZoomXY(image.data(), destination.Data(), 1.6, 1.9));
+        rec.Bytes("pixels", destination.Data(), destination.Size());
+        Check(rec, destination);
+        rec.End();
+        zoom->Release();
+    }
+    if (auto* rotate = Create<IRotate>(create, rec, format, IID_IRotate, "IRotate")) {
+        for (const double angle : {90.0, 270.0}) {
+            rec.Begin(Prefix(format, "large-rotate", size) + " angle=" + std::to_string(static_cast<int>(angle)));
+            rotate->Initialize(0, 0, size.width, size.height, size.height, size.width);
+            const std::int32_t bytes = rotate->GetBufferSize(angle);
+            GuardedBuffer destination(bytes > 0 ? static_cast<std::size_t>(bytes) : 0);
+            const std::int32_t written = rotate->Rotate(image.data(), destination.Data(), angle);
+            rec.Int("written", written);
+            rec.Bytes("pixels", destination.Data(), written > 0 ? static_cast<std::size_t>(written) : 0);
+            Check(rec, destination);
+            rec.End();
+        }
+        rotate->Release();
+    }
+    if (auto* level = Create<IWindowLevel>(create, rec, format, IID_IWindowLevel, "IWindowLevel")) {
+        const std::size_t samples = pixels * format.samplesPerPixel;
+        const std::vector<unsigned char> stored = MakeImage(samples * format.sampleBytes, 501);
+        level->Initialize(format.samplesPerPixel, size.height, size.width, 0, format.sampleBytes * 8 - 1, 1.0f, 0.0f);
+        for (const bool automatic : {false, true}) {
+            rec.Begin(Prefix(format, automatic ? "large-auto-window" : "large-window", size));
+            GuardedBuffer destination(samples);
+            const std::int32_t room = static_cast<std::int32_t>(samples);
+            rec.Int("read", automatic ? level->ApplyAutoWindow(stored.data(), room, destination.Data())
+                                      : level->ApplyWindow(stored.data(), room, destination.Data(),
+                                                           format.sampleBytes == 2 ? 30000.0 : 120.0,
+                                                           format.sampleBytes == 2 ? 20000.0 : 150.0));
+            rec.Bytes("pixels", destination.Data(), destination.Size());
+            Check(rec, destination);
+            rec.End();
+        }
+        level->Release();
+    }
+    if (auto* flip = Create<IFlipVertical>(create, rec, format, IID_IFlipVertical, "IFlipVertical")) {
+        auto* mirror = Create<IFlipHorizontal>(create, rec, format, IID_IFlipHorizontal, "IFlipHorizontal");
+        if (mirror != nullptr) {
+            rec.Begin(Prefix(format, "large-flips", size));
+            GuardedBuffer buffer(image.size());
+            std::memcpy(buffer.Data(), image.data(), image.size());
+            flip->Initialize(size.height, size.width);
+            mirror->Initialize(size.height, size.width);
+            rec.Int("vertical", flip->Flip(buffer.Data(), 1));
+            rec.Int("horizontal", mirror->Flip(buffer.Data(), 1));
+            rec.Bytes("pixels", buffer.Data(), buffer.Size());
+            Check(rec, buffer);
+            rec.End();
+            mirror->Release();
+        }
+        flip->Release();
+    }
+}
+
 // Runs every call for every format; returns the number of failures (objects that
 // could not be created, writes outside a destination).
 inline int RunDigestCalls(CreateObjectFunction create, std::FILE* out)
@@ -460,6 +542,7 @@ inline int RunDigestCalls(CreateObjectFunction create, std::FILE* out)
             RunFlip(flip, rec, format, "flip-horizontal");
             flip->Release();
         }
+        RunLargeCalls(create, rec, format);
     }
     return rec.failures;
 }
