@@ -25,7 +25,9 @@
 // - Zoom, bicubic zoom and rotate produce at least 16 x 16 pixels and the flips
 //   refuse less; everything they report fits int32.
 // - Objects keep their settings between calls. They are apartment-threaded and
-//   have no locks: one thread at a time uses an object.
+//   have no locks: one thread at a time uses an object. A large call may share
+//   its work with the library's worker threads; it returns when they are done,
+//   with the bytes one thread would give (ZYP_THREADS and ZYP_SIMD: the README).
 #ifndef ZYP_DYNAMIC_OPERATIONS_H
 #define ZYP_DYNAMIC_OPERATIONS_H
 
@@ -376,11 +378,15 @@ inline constexpr CLSID CLSID_ZYP8bitThreeChannels = {0xB647A2C1, 0x7502, 0x4971,
 // DllGetClassObject: a new class factory for one of the four classes, asked for
 // as IClassFactory or IUnknown; CLASS_E_CLASSNOTAVAILABLE for another class,
 // E_NOINTERFACE for another interface (out pointer null in both cases).
-// DllCanUnloadNow: S_OK when no object lives and no LockServer lock is held
-// (factories do not count), else S_FALSE.
+// DllCanUnloadNow: S_OK when no object lives, no LockServer lock is held
+// (factories do not count) and the worker threads that the last release ends
+// have ended, else S_FALSE. After S_OK the host may unload the library and load
+// it again, any number of times; an unload leaves nothing behind.
 // DllRegisterServer: writes the four classes' registry entries below
-// HKEY_CLASSES_ROOT (on Linux, in the registry file that zyp-regsvr names); S_OK,
-// or SELFREG_E_CLASS after removing what it wrote. DllUnregisterServer: removes
+// HKEY_CLASSES_ROOT (on Linux, in the registry file that zyp-regsvr names), the
+// library's path as the system names it (UTF-16 on Windows), at most 511
+// characters; S_OK, or SELFREG_E_CLASS after removing what it wrote when an entry
+// cannot be written or the path is longer. DllUnregisterServer: removes
 // the class keys and both ProgID keys with everything below them; S_OK, also
 // when nothing was registered, or SELFREG_E_CLASS.
 #if !defined(_WIN32)
