@@ -3,6 +3,7 @@
 // (or by the writing program), in the library's layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dicom_writer.h"
@@ -264,15 +266,19 @@ TEST_P(DicomKinds, FrameHoldsTheExpectedPixels)
 INSTANTIATE_TEST_SUITE_P(Cases, DicomKinds, ::testing::ValuesIn(kKindCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// 32-bit monochrome in the 16bit class: every real value slope x v + intercept
-// must stay, exactly while the values fit 16 bits (as they are or less their
-// smallest), else within half the new slope.
+// Monochrome samples the 16bit class gets: 32-bit ones brought to 16 bits,
+// signed 8-bit ones and 16-bit ones, perhaps moved or read with another
+// representation. Real values slope x v + intercept must stay as the library
+// itself reads the words, exactly while the values fit 16 bits (as they are,
+// less their smallest or less that and 32768), else within half the new slope.
 struct WideCase {
     const char* name;
+    int bits;
     bool isSigned;
     std::int64_t low, high;
+    const char* slope;
+    const char* intercept;
     bool exact;
-    int pixelRepresentation;
 };
 
 void PrintTo(const WideCase& c, std::ostream* os)
@@ -280,52 +286,137 @@ void PrintTo(const WideCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class ThirtyTwoBit : public ScratchTest, public ::testing::WithParamInterface<WideCase> {};
+// How the library's 16bit class reads a word, from its documented rule and
+// apart from the host's code: signed when real values can be negative, i.e.
+// for a non-zero representation when 32768 |slope| > intercept, for 0 when
+// the smallest real value of any unsigned stored value is below 0.
+double LibraryReading(std::uint16_t bits, const SourceImage& image)
+{
+    const double slope = image.rescaleSlope;
+    const double intercept = image.rescaleIntercept;
+    const double largest = std::ldexp(1.0, image.highBit + 1) - 1;
+    const bool readSigned = image.pixelRepresentation != 0
+                                ? 32768 * std::fabs(slope) > intercept
+                                : (slope >= 0 ? 0.0 : std::trunc(largest * slope)) + intercept < 0;
+    return readSigned ? static_cast<std::int16_t>(bits) : bits;
+}
 
-TEST_P(ThirtyTwoBit, RealValuesKeepTheirMeaning)
+class SixteenBitClass : public ScratchTest, public ::testing::WithParamInterface<WideCase> {};
+
+TEST_P(SixteenBitClass, RealValuesAsTheLibraryReadsThem)
 {
     const WideCase& c = GetParam();
-    DicomLayout layout = MakeLayout(20, 18, "MONOCHROME2", 1, 32);
+    DicomLayout layout = MakeLayout(20, 18, "MONOCHROME2", 1, c.bits);
     layout.pixelRepresentation = c.isSigned ? 1 : 0;
-    layout.rescaleSlope = "0.5";
-    layout.rescaleIntercept = "-100";
+    layout.rescaleSlope = c.slope;
+    layout.rescaleIntercept = c.intercept;
+    const double slope = std::atof(c.slope);
+    const double intercept = std::atof(c.intercept);
     std::vector<std::int64_t> values;
     for (int i = 0; i < 20 * 18; ++i) {
         // Both ends present, the rest spread between them.
         const std::int64_t v = i == 0 ? c.low : (i == 1 ? c.high : c.low + (c.high - c.low) / 359 * i);
         values.push_back(v);
-        layout.longs.push_back(static_cast<std::uint32_t>(v));
+        if (c.bits == 32) {
+            layout.longs.push_back(static_cast<std::uint32_t>(v));
+        } else if (c.bits == 16) {
+            layout.words.push_back(static_cast<std::uint16_t>(v));
+        } else {
+            layout.bytes.push_back(static_cast<std::uint8_t>(v));
+        }
     }
     const std::string path = File("wide.dcm");
     ASSERT_TRUE(WriteDicom(path, layout));
 
     const SourceImage image = zyp_display::ReadImageFile(path, 0);
     ASSERT_EQ(image.format, PixelFormat::Gray16);
-    EXPECT_EQ(image.pixelRepresentation, c.pixelRepresentation);
     ASSERT_EQ(image.pixels.size(), values.size() * 2);
-    const double tolerance = c.exact ? 1e-9 * (std::fabs(c.high) + std::fabs(c.low)) : std::fabs(image.rescaleSlope) / 2;
+    const double atLow = slope * static_cast<double>(c.low) + intercept;
+    const double atHigh = slope * static_cast<double>(c.high) + intercept;
+    const double realLow = std::min(atLow, atHigh);
+    const double realHigh = std::max(atLow, atHigh);
+    const double magnitude = std::fabs(realLow) + std::fabs(realHigh);
+    const double tolerance = c.exact ? 1e-9 * magnitude : std::fabs(image.rescaleSlope) / 2;
+    // The library takes slope and intercept as float: allow their rounding,
+    // of an intercept that may have moved by 32768 x slope.
+    const double floatRounding = 1e-7 * (magnitude + std::fabs(intercept) + 32768 * std::fabs(slope));
     double worst = 0;
+    std::vector<std::pair<double, std::size_t>> byReal;  // real value, index in the library's layout
     for (std::size_t i = 0; i < values.size(); ++i) {
         const std::size_t at = (17 - i / 20) * 20 + i % 20;  // bottom row first
         const auto bits = static_cast<std::uint16_t>(image.pixels[2 * at] | (image.pixels[2 * at + 1] << 8));
-        const double stored = c.pixelRepresentation ? static_cast<std::int16_t>(bits) : bits;
-        const double real = stored * image.rescaleSlope + static_cast<double>(image.rescaleIntercept);
-        worst = std::max(worst, std::fabs(real - (0.5 * static_cast<double>(values[i]) - 100)));
+        const double real = LibraryReading(bits, image) * image.rescaleSlope + double{image.rescaleIntercept};
+        const double fileReal = slope * static_cast<double>(values[i]) + intercept;
+        worst = std::max(worst, std::fabs(real - fileReal));
+        byReal.emplace_back(fileReal, at);
     }
-    // The library takes slope and intercept as float: allow their rounding.
-    const double floatRounding = 1e-7 * (std::fabs(0.5 * static_cast<double>(c.high)) + 100 +
-                                         std::fabs(0.5 * static_cast<double>(c.low)));
     EXPECT_LE(worst, tolerance + floatRounding) << image.description;
+
+    // The library itself, through a window over the whole range in real
+    // units: the display values follow the real values from end to end,
+    // rising with the stored values (so falling with the real ones for a
+    // negative slope).
+    Library library(ZYP_image::CLSID_ZYP16bit);
+    ASSERT_TRUE(library.windowLevel->Initialize(1, 18, 20, image.pixelRepresentation, image.highBit,
+                                                image.rescaleSlope, image.rescaleIntercept));
+    std::vector<unsigned char> shown(values.size());
+    const double center = ((realLow + realHigh) / 2 - image.rescaleIntercept) / image.rescaleSlope;
+    const double width = (realHigh - realLow) / std::fabs(image.rescaleSlope);
+    ASSERT_GT(library.windowLevel->ApplyWindow(image.pixels.data(), static_cast<std::int32_t>(shown.size()),
+                                               shown.data(), center, width),
+              0);
+    std::sort(byReal.begin(), byReal.end());
+    if (slope < 0) {
+        std::reverse(byReal.begin(), byReal.end());
+    }
+    std::size_t outOfOrder = 0;
+    for (std::size_t k = 1; k < byReal.size(); ++k) {
+        outOfOrder += shown[byReal[k - 1].second] > shown[byReal[k].second];
+    }
+    EXPECT_EQ(outOfOrder, 0u) << image.description;
+    EXPECT_LE(shown[byReal.front().second], 1) << image.description;
+    EXPECT_GE(shown[byReal.back().second], 250) << image.description;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ThirtyTwoBit,
-                         ::testing::Values(WideCase{"FitsUnsigned", false, 3, 60000, true, 0},
-                                           WideCase{"FitsSigned", true, -30000, 30000, true, 1},
-                                           WideCase{"OffsetBySmallest", false, 100000, 160000, true, 0},
-                                           WideCase{"NegativeOffset", true, -2000000, -1950000, true, 0},
-                                           WideCase{"ScaledFullRange", false, 0, 4000000000, false, 0},
-                                           WideCase{"ScaledSigned", true, -2000000000, 2000000000, false, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// Slope 0.5 unless it says otherwise; the intercepts put real values below
+// 0, or above 16384 (32768 x slope), where the library reads words as
+// unsigned whatever the representation.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SixteenBitClass,
+    ::testing::Values(
+        // 32-bit samples that fit 16 bits as they are.
+        WideCase{"FitsUnsigned", 32, false, 3, 60000, "0.5", "0", true},
+        WideCase{"FitsUnsignedNegativeIntercept", 32, false, 3, 60000, "0.5", "-100", true},
+        WideCase{"FitsUnsignedNegativeSlope", 32, false, 3, 60000, "-0.5", "20000", true},
+        WideCase{"FitsUnsignedNegativeSlopeAndIntercept", 32, false, 3, 60000, "-0.5", "-100", true},
+        WideCase{"FitsSigned", 32, true, -30000, 30000, "0.5", "-100", true},
+        WideCase{"FitsSignedLargeIntercept", 32, true, -30000, 30000, "0.5", "100000", true},
+        WideCase{"FitsSignedNegativeSlope", 32, true, -30000, 30000, "-0.5", "100000", true},
+        // 32-bit samples that fit 16 bits less their smallest.
+        WideCase{"OffsetBySmallest", 32, false, 100000, 160000, "0.5", "-100", true},
+        WideCase{"OffsetBySmallestReal0", 32, false, 100000, 160000, "0.5", "-50000", true},
+        WideCase{"OffsetBySmallestLargeIntercept", 32, false, 100000, 160000, "0.5", "100000", true},
+        WideCase{"NegativeOffset", 32, true, -2000000, -1950000, "0.5", "-100", true},
+        WideCase{"NegativeOffsetPositiveReals", 32, true, -2000000, -1950000, "0.5", "1000000", true},
+        WideCase{"NegativeOffsetNegativeSlope", 32, true, -2000000, -1950000, "-0.5", "-100", true},
+        // 32-bit samples scaled to 16 bits.
+        WideCase{"ScaledFullRange", 32, false, 0, 4000000000, "0.5", "-100", false},
+        WideCase{"ScaledFullRangePositiveReals", 32, false, 0, 4000000000, "0.5", "100", false},
+        WideCase{"ScaledSigned", 32, true, -2000000000, 2000000000, "0.5", "-100", false},
+        WideCase{"ScaledSignedLargeIntercept", 32, true, -2000000000, 2000000000, "0.5", "2000000000", false},
+        WideCase{"ScaledSignedNegativeSlope", 32, true, -2000000000, 2000000000, "-0.5", "-100", false},
+        // The smallest real value just below 0, so little that adding
+        // 32768 x slope rounds the intercept as a float to 32768 x slope.
+        WideCase{"SmallestRealJustBelowZero", 32, false, 0, 60000, "1", "-0.0001", true},
+        // 16-bit and signed 8-bit files: as they are where the library reads
+        // them so, else moved like 32-bit ones.
+        WideCase{"Unsigned16", 16, false, 3, 60000, "0.5", "0", true},
+        WideCase{"Unsigned16NegativeIntercept", 16, false, 3, 60000, "0.5", "-100", true},
+        WideCase{"Unsigned16NegativeSlope", 16, false, 3, 60000, "-0.5", "100", true},
+        WideCase{"Signed16", 16, true, -30000, 30000, "0.5", "-100", true},
+        WideCase{"Signed16LargeIntercept", 16, true, -30000, 30000, "0.5", "100000", true},
+        WideCase{"Signed8LargeIntercept", 8, true, -128, 127, "0.5", "100000", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace display_test

@@ -58,51 +58,155 @@ std::uint8_t PaletteEntry(const PaletteTable& table, std::int64_t index, bool ei
     return eightBitValues ? static_cast<std::uint8_t>(value & 0xFF) : ScaleTo8Bits(value, 16);
 }
 
-// 32-bit monochrome into the 16bit class. The real value slope x v + intercept
-// is kept: exactly when the frame's values fit 16 bits as they are or after
-// subtracting the smallest, else to within half of the new slope.
-void ReduceTo16Bits(const std::vector<std::int64_t>& values, const FrameLayout& layout, SourceImage& image)
+// The library's conversion of a double to int32: truncated to 64 bits, low
+// 32 bits kept, 0 for what is not a number or lies beyond 64 bits.
+std::int32_t LibraryTruncate(double value)
 {
-    const auto [low, high] = std::minmax_element(values.begin(), values.end());
-    const std::int64_t minimum = *low;
-    const std::int64_t range = *high - minimum;
+    if (!(std::fabs(value) < 9223372036854775808.0)) {
+        return 0;
+    }
+    const auto wide = static_cast<std::uint64_t>(static_cast<std::int64_t>(value));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(wide));
+}
+
+// Whether the library's 16bit class reads its words as signed for these
+// values: it does when it judges that real values can be negative, whatever
+// the words hold. The host must place its words to agree.
+bool LibraryReadsSigned(int pixelRepresentation, int highBit, float slope, float intercept)
+{
+    const double s = slope;
+    const double b = intercept;
+    if (pixelRepresentation != 0) {
+        return !std::isnan(s) && 32768.0 * std::fabs(s) > b;
+    }
+    const double m = s >= 0.0 ? 0.0 : LibraryTruncate((std::ldexp(1.0, highBit + 1) - 1.0) * s);
+    return m + b < 0.0;
+}
+
+// The library takes slope and intercept as floats; beyond their range the
+// conversion would be undefined.
+float ToFloat(double value)
+{
+    const double limit = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(value, -limit, limit));
+}
+
+// How the words handed to the 16bit class come from the values: less base,
+// scaled from 0..divisor to 0..65535 when divisor is not 0, less shift.
+struct WordPlan {
+    std::int64_t base = 0;
+    std::int64_t divisor = 0;
+    std::int64_t shift = 0;
+    std::int64_t lowest = 0;  // smallest and largest word
+    std::int64_t highest = 0;
+    int highBit = 15;
+    std::int32_t pixelRepresentation = 0;
+    float slope = 1.0f;
+    float intercept = 0.0f;
+};
+
+// Completes plan with a representation, slope and intercept under which the
+// library reads every word as placed (signed or unsigned) and word x slope +
+// intercept is the file's real value; false when none does. The
+// representation in order is tried first; a word range moved to the signed
+// range may need the intercept one float step lower, where adding 32768 x
+// slope rounded it up to 32768 x slope.
+bool CompletePlan(WordPlan& plan, const FrameLayout& layout, std::int64_t range, const int (&order)[2])
+{
     double slope = layout.rescaleSlope;
-    double intercept = layout.rescaleIntercept;
-    std::int64_t offset = 0;
-    std::int64_t divisor = 1;
-    image.pixelRepresentation = 0;
-    if (minimum >= 0 && *high <= 65535) {
-        image.conversions.push_back("32-bit samples fit 16 bits unchanged");
-    } else if (minimum >= -32768 && *high <= 32767) {
-        image.pixelRepresentation = 1;
-        image.conversions.push_back("32-bit samples fit 16 bits unchanged");
-    } else if (range <= 65535) {
-        offset = minimum;
-        intercept += slope * static_cast<double>(minimum);
-        image.conversions.push_back("32-bit samples less their smallest value " + std::to_string(minimum) +
-                                    ", rescale intercept adjusted");
-    } else {
-        offset = minimum;
-        divisor = range;
-        intercept += slope * static_cast<double>(minimum);
+    if (plan.divisor != 0) {
         slope *= static_cast<double>(range) / 65535.0;
-        image.conversions.push_back("32-bit samples " + std::to_string(minimum) + ".." + std::to_string(*high) +
-                                    " scaled to 0..65535, rescale adjusted");
+    }
+    const double intercept = layout.rescaleIntercept + layout.rescaleSlope * static_cast<double>(plan.base) +
+                             slope * static_cast<double>(plan.shift);
+    plan.slope = ToFloat(slope);
+    const float rounded = ToFloat(intercept);
+    const float candidates[2] = {rounded, std::nextafter(rounded, -std::numeric_limits<float>::infinity())};
+    for (const int representation : order) {
+        for (int k = 0; k < (plan.shift != 0 ? 2 : 1); ++k) {
+            const bool readSigned = LibraryReadsSigned(representation, plan.highBit, plan.slope, candidates[k]);
+            const bool fits = readSigned ? plan.lowest >= -32768 && plan.highest <= 32767
+                                         : plan.lowest >= 0 && plan.highest <= 65535;
+            if (fits) {
+                plan.pixelRepresentation = representation;
+                plan.intercept = candidates[k];
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Monochrome samples into the 16bit class: as they are when they fit 16 bits
+// and the library reads them so (representation preferred first), else less
+// their smallest, scaled to 16 bits when they span more, and moved to the
+// signed range when the library would read them signed. The real value slope
+// x v + intercept is kept: exactly unless scaled, then to within half of the
+// new slope. value(i) gives sample i in file order.
+template <class Value>
+void PutInto16Bits(std::size_t count, Value value, const FrameLayout& layout, int highBit, int preferred,
+                   bool noteUnchanged, const std::string& path, SourceImage& image)
+{
+    std::int64_t minimum = value(0);
+    std::int64_t maximum = minimum;
+    for (std::size_t i = 1; i < count; ++i) {
+        const std::int64_t v = value(i);
+        minimum = std::min(minimum, v);
+        maximum = std::max(maximum, v);
+    }
+    const std::int64_t range = maximum - minimum;
+    const std::string what = std::to_string(layout.bitsAllocated) + "-bit samples";
+    const int unsignedFirst[2] = {0, 1};
+    const int signedFirst[2] = {1, 0};
+    const int asPreferred[2] = {preferred, 1 - preferred};
+
+    WordPlan plan;
+    std::string note;
+    bool found = false;
+    if ((minimum >= 0 && maximum <= 65535) || (minimum >= -32768 && maximum <= 32767)) {
+        plan = WordPlan{0, 0, 0, minimum, maximum, highBit};
+        found = CompletePlan(plan, layout, range, asPreferred);
+        note = noteUnchanged ? what + " fit 16 bits unchanged" : "";
+    }
+    const bool scaled = range > 65535;
+    const std::int64_t top = scaled ? 65535 : range;
+    const std::string scaling = what + " " + std::to_string(minimum) + ".." + std::to_string(maximum) + " scaled to ";
+    if (!found) {
+        plan = WordPlan{minimum, scaled ? range : 0, 0, 0, top};
+        found = CompletePlan(plan, layout, range, unsignedFirst);
+        note = scaled ? scaling + "0..65535, rescale adjusted"
+                      : what + " less their smallest value " + std::to_string(minimum) + ", rescale intercept adjusted";
+    }
+    if (!found) {
+        plan = WordPlan{minimum, scaled ? range : 0, 32768, -32768, top - 32768};
+        found = CompletePlan(plan, layout, range, signedFirst);
+        note = scaled ? scaling + "-32768..32767, rescale adjusted"
+                      : what + " less their smallest value " + std::to_string(minimum) +
+                            " and 32768 more, rescale intercept adjusted";
+    }
+    if (!found) {
+        Unsupported(path, what + " with rescale slope " + std::to_string(layout.rescaleSlope) +
+                              ", which the 16-bit window level cannot read");
+    }
+    if (!note.empty()) {
+        image.conversions.push_back(note);
     }
     image.format = PixelFormat::Gray16;
-    image.highBit = 15;
-    image.rescaleSlope = static_cast<float>(slope);
-    image.rescaleIntercept = static_cast<float>(intercept);
-    image.pixels.assign(values.size() * 2, 0);
+    image.pixelRepresentation = plan.pixelRepresentation;
+    image.highBit = plan.highBit;
+    image.rescaleSlope = plan.slope;
+    image.rescaleIntercept = plan.intercept;
+    image.pixels.assign(count * 2, 0);
     const std::size_t columns = static_cast<std::size_t>(layout.columns);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        std::int64_t v = values[i] - offset;
-        if (divisor != 1) {
+    for (std::size_t i = 0; i < count; ++i) {
+        std::int64_t v = value(i) - plan.base;
+        if (plan.divisor != 0) {
             // Rounded to nearest; (v - min) x 65535 x 2 stays below 2^50.
-            v = (v * 65535 * 2 + divisor) / (2 * divisor);
+            v = (v * 65535 * 2 + plan.divisor) / (2 * plan.divisor);
         }
         const std::size_t row = i / columns;
-        PutWord(image.pixels, (static_cast<std::size_t>(layout.rows) - 1 - row) * columns + i % columns, v);
+        PutWord(image.pixels, (static_cast<std::size_t>(layout.rows) - 1 - row) * columns + i % columns,
+                v - plan.shift);
     }
 }
 
@@ -204,11 +308,7 @@ SourceImage ConvertFrame(const FrameLayout& layout, const std::vector<std::uint3
         image.rescaleSlope = static_cast<float>(layout.rescaleSlope);
         image.rescaleIntercept = static_cast<float>(layout.rescaleIntercept);
         if (layout.bitsAllocated == 32) {
-            std::vector<std::int64_t> values(pixels);
-            for (std::size_t i = 0; i < pixels; ++i) {
-                values[i] = value(i);
-            }
-            ReduceTo16Bits(values, layout, image);
+            PutInto16Bits(pixels, value, layout, 15, isSigned ? 1 : 0, true, path, image);
             return image;
         }
         if (layout.bitsAllocated == 1) {
@@ -224,18 +324,15 @@ SourceImage ConvertFrame(const FrameLayout& layout, const std::vector<std::uint3
             return image;
         }
         // 8-bit signed samples need the 16-bit window level, which reads signs.
-        const bool wide = layout.bitsAllocated == 16 || isSigned;
-        image.format = wide ? PixelFormat::Gray16 : PixelFormat::Gray8;
-        image.pixelRepresentation = isSigned ? 1 : 0;
+        if (layout.bitsAllocated == 16 || isSigned) {
+            PutInto16Bits(pixels, value, layout, layout.bitsStored - 1, isSigned ? 1 : 0, false, path, image);
+            return image;
+        }
+        image.format = PixelFormat::Gray8;
         image.highBit = layout.bitsStored - 1;
-        image.pixels.resize(pixels * (wide ? 2 : 1));
+        image.pixels.resize(pixels);
         for (std::size_t i = 0; i < pixels; ++i) {
-            const std::size_t to = at(i / columns, i % columns);
-            if (wide) {
-                PutWord(image.pixels, to, value(i));
-            } else {
-                image.pixels[to] = static_cast<unsigned char>(value(i));
-            }
+            image.pixels[at(i / columns, i % columns)] = static_cast<unsigned char>(value(i));
         }
         return image;
     }
