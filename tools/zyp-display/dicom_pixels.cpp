@@ -305,8 +305,8 @@ SourceImage ConvertFrame(const FrameLayout& layout, const std::vector<std::uint3
     image.highBit = 7;
 
     if (monochrome) {
-        image.rescaleSlope = static_cast<float>(layout.rescaleSlope);
-        image.rescaleIntercept = static_cast<float>(layout.rescaleIntercept);
+        image.rescaleSlope = ToFloat(layout.rescaleSlope);
+        image.rescaleIntercept = ToFloat(layout.rescaleIntercept);
         if (layout.bitsAllocated == 32) {
             PutInto16Bits(pixels, value, layout, 15, isSigned ? 1 : 0, true, path, image);
             return image;
@@ -319,7 +319,7 @@ SourceImage ConvertFrame(const FrameLayout& layout, const std::vector<std::uint3
             for (std::size_t i = 0; i < pixels; ++i) {
                 image.pixels[at(i / columns, i % columns)] = (words[i] & 1) ? 255 : 0;
             }
-            image.rescaleSlope = static_cast<float>(layout.rescaleSlope / 255.0);
+            image.rescaleSlope = ToFloat(layout.rescaleSlope / 255.0);
             image.conversions.push_back("1-bit samples shown as 0 and 255, rescale slope divided by 255");
             return image;
         }
