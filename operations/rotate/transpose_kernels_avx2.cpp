@@ -123,26 +123,33 @@ std::int32_t NextStart(std::int32_t n, std::int32_t aligned, std::int32_t t)
     return next > t ? next : -1;
 }
 
-// Visits the kTile x kTile tiles of a plane with rows, cols >= kTile, row bands
-// outside, each with the start of the tile after it (ni < 0 after the last), so
-// that the next tile's source can be staged while this one is turned.
+// Visits the kTile x kTile tiles of a plane with rows, cols >= kTile, each with
+// the start of the tile after it (ni < 0 after the last), so that the next
+// tile's source can be staged while this one is turned. The tiles go in bands of
+// kBand tile rows, down each band one tile column at a time: consecutive tiles
+// then write the same destination rows (pages) at different cache sets, where
+// going along a tile row would send a whole row of tiles through the same few
+// sets of lines a large power of two apart.
 template <typename Visit>
 void ForEachTile(const Plane& p, std::int32_t alignedRows, std::int32_t alignedCols, Visit visit)
 {
-    std::int32_t ti = 0;
-    std::int32_t tj = 0;
-    for (;;) {
-        std::int32_t ni = ti;
-        std::int32_t nj = NextStart(p.cols, alignedCols, tj);
-        if (nj < 0) {
-            ni = NextStart(p.rows, alignedRows, ti);
-            nj = 0;
-        }
-        visit(ti, tj, ni, nj);
-        if (ni < 0) return;
-        ti = ni;
-        tj = nj;
+    constexpr int kBand = 8;
+    std::int32_t band[kBand];
+    std::int32_t ti = -1;  // the tile waiting for its successor
+    std::int32_t tj = -1;
+    for (std::int32_t b = 0; b >= 0;) {
+        int n = 0;
+        band[n++] = b;
+        while (n < kBand && (b = NextStart(p.rows, alignedRows, band[n - 1])) >= 0) band[n++] = b;
+        b = NextStart(p.rows, alignedRows, band[n - 1]);
+        for (std::int32_t j = 0; j >= 0; j = NextStart(p.cols, alignedCols, j))
+            for (int k = 0; k < n; ++k) {
+                if (ti >= 0) visit(ti, tj, band[k], j);
+                ti = band[k];
+                tj = j;
+            }
     }
+    visit(ti, tj, -1, -1);
 }
 
 // Copies rows r0..r1-1 of the tile at (ti, tj) into a stage of kTile-byte rows.
