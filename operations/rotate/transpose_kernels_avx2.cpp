@@ -40,67 +40,35 @@ void Transpose16x32(const unsigned char* source, std::ptrdiff_t sourceStride, un
 
 constexpr std::int32_t kTile = 64;
 
-// Eight rows of a half of a stage (rows 8g..8g+7 in the low lanes, the rows 16
-// further on in the high ones), taken three interleaves deep: u[p] holds columns
-// 2p and 2p + 1 of those rows. Eight rows at a time keep the interleave within
-// the sixteen registers instead of spilling.
-inline void Group8(const unsigned char* source, int g, __m256i u[8])
-{
-    __m256i a[8];
-    for (int r = 0; r < 8; ++r) {
-        const __m256i top = _mm256_broadcastsi128_si256(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + (8 * g + r) * kTile)));
-        const __m256i bottom = _mm256_broadcastsi128_si256(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + (8 * g + r + 16) * kTile)));
-        a[r] = _mm256_blend_epi32(top, bottom, 0xF0);
-    }
-    __m256i s[8];  // s[2m], s[2m + 1]: columns 0-7 and 8-15 of rows 2m, 2m + 1
-    for (int m = 0; m < 4; ++m) {
-        s[2 * m] = _mm256_unpacklo_epi8(a[2 * m], a[2 * m + 1]);
-        s[2 * m + 1] = _mm256_unpackhi_epi8(a[2 * m], a[2 * m + 1]);
-    }
-    __m256i t[2][4];  // t[q][c]: columns 4c..4c+3 of rows 4q..4q+3
-    for (int q = 0; q < 2; ++q) {
-        const __m256i* x = s + 4 * q;
-        t[q][0] = _mm256_unpacklo_epi16(x[0], x[2]);
-        t[q][1] = _mm256_unpackhi_epi16(x[0], x[2]);
-        t[q][2] = _mm256_unpacklo_epi16(x[1], x[3]);
-        t[q][3] = _mm256_unpackhi_epi16(x[1], x[3]);
-    }
-    for (int c = 0; c < 4; ++c) {
-        u[2 * c] = _mm256_unpacklo_epi32(t[0][c], t[1][c]);
-        u[2 * c + 1] = _mm256_unpackhi_epi32(t[0][c], t[1][c]);
-    }
-}
-
 // 64 rows x 16 columns of a stage of kTile-byte rows into 16 destination lines of
-// 64 bytes. Each half of 32 rows is one 16 x 16 in-lane transpose with row r and
-// row r + 16 sharing a register, one per lane, so that each result holds 32
-// bytes of one destination row; the rows come in through broadcasts and a
-// blend, which leave the shuffle unit to the interleave. The first half of each
-// line waits in `half` until the second is ready, so that every line is written
-// whole at once.
+// 64 bytes. Each half of 32 rows is one 16 x 16 in-lane interleave with row r
+// and row r + 16 sharing a register, one per lane, so that a[r] ends as 32 bytes
+// of destination row r; the rows come in through broadcasts and a blend, which
+// leave the shuffle unit to the interleave. The first half of each line waits in
+// `half` until the second is ready, so that every line is written whole at once.
 void Transpose64x16(const unsigned char* stage, unsigned char* destination, std::ptrdiff_t destinationStride,
                     unsigned char* half)
 {
     for (int h = 0; h < 2; ++h) {
         const unsigned char* source = stage + h * 32 * kTile;
-        __m256i low[8], high[8];
-        Group8(source, 0, low);
-        Group8(source, 1, high);
-        for (int p = 0; p < 8; ++p) {
-            const __m256i rows[2] = {_mm256_unpacklo_epi64(low[p], high[p]), _mm256_unpackhi_epi64(low[p], high[p])};
-            for (int e = 0; e < 2; ++e) {
-                const int r = 2 * p + e;
-                if (h == 0) {
-                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(half + 32 * r), rows[e]);
-                    continue;
-                }
-                unsigned char* row = destination + r * destinationStride;
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(row),
-                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(half + 32 * r)));
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 32), rows[e]);
+        __m256i a[16];
+        for (int r = 0; r < 16; ++r) {
+            const __m256i top =
+                _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + r * kTile)));
+            const __m256i bottom = _mm256_broadcastsi128_si256(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + (r + 16) * kTile)));
+            a[r] = _mm256_blend_epi32(top, bottom, 0xF0);
+        }
+        InterleaveRows(a);
+        for (int r = 0; r < 16; ++r) {
+            if (h == 0) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(half + 32 * r), a[r]);
+                continue;
             }
+            unsigned char* row = destination + r * destinationStride;
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(half + 32 * r)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 32), a[r]);
         }
     }
 }
@@ -123,33 +91,26 @@ std::int32_t NextStart(std::int32_t n, std::int32_t aligned, std::int32_t t)
     return next > t ? next : -1;
 }
 
-// Visits the kTile x kTile tiles of a plane with rows, cols >= kTile, each with
-// the start of the tile after it (ni < 0 after the last), so that the next
-// tile's source can be staged while this one is turned. The tiles go in bands of
-// kBand tile rows, down each band one tile column at a time: consecutive tiles
-// then write the same destination rows (pages) at different cache sets, where
-// going along a tile row would send a whole row of tiles through the same few
-// sets of lines a large power of two apart.
+// Visits the kTile x kTile tiles of a plane with rows, cols >= kTile, row bands
+// outside, each with the start of the tile after it (ni < 0 after the last), so
+// that the next tile's source can be staged while this one is turned.
 template <typename Visit>
 void ForEachTile(const Plane& p, std::int32_t alignedRows, std::int32_t alignedCols, Visit visit)
 {
-    constexpr int kBand = 8;
-    std::int32_t band[kBand];
-    std::int32_t ti = -1;  // the tile waiting for its successor
-    std::int32_t tj = -1;
-    for (std::int32_t b = 0; b >= 0;) {
-        int n = 0;
-        band[n++] = b;
-        while (n < kBand && (b = NextStart(p.rows, alignedRows, band[n - 1])) >= 0) band[n++] = b;
-        b = NextStart(p.rows, alignedRows, band[n - 1]);
-        for (std::int32_t j = 0; j >= 0; j = NextStart(p.cols, alignedCols, j))
-            for (int k = 0; k < n; ++k) {
-                if (ti >= 0) visit(ti, tj, band[k], j);
-                ti = band[k];
-                tj = j;
-            }
+    std::int32_t ti = 0;
+    std::int32_t tj = 0;
+    for (;;) {
+        std::int32_t ni = ti;
+        std::int32_t nj = NextStart(p.cols, alignedCols, tj);
+        if (nj < 0) {
+            ni = NextStart(p.rows, alignedRows, ti);
+            nj = 0;
+        }
+        visit(ti, tj, ni, nj);
+        if (ni < 0) return;
+        ti = ni;
+        tj = nj;
     }
-    visit(ti, tj, -1, -1);
 }
 
 // Copies rows r0..r1-1 of the tile at (ti, tj) into a stage of kTile-byte rows.

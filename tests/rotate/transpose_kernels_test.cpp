@@ -106,10 +106,10 @@ TEST(TransposeKernels, FastFormsEqualThePlainOnesAtEveryAlignment)
             }
 }
 
-TEST(TransposeKernels, FastFormsEqualThePlainOnesOverSeveralBandsOfTiles)
+TEST(TransposeKernels, FastFormsEqualThePlainOnesOnTallPlanes)
 {
-    // Tall planes whose tiles are visited in more than one band of tile rows,
-    // the last band full or short, with the first tiles unaligned or aligned.
+    // Planes of many tile rows, the last one whole or moved back, with the first
+    // tiles unaligned or aligned, so that every way of walking the tiles is seen.
     struct Shape {
         std::int32_t rows, cols;
         std::size_t sourceOffset, destinationOffset;
