@@ -65,6 +65,29 @@ struct PlaneBuffer {
     std::int32_t rows, rowBytes;
 };
 
+// Runs one fast form and its plain twin on the same random plane and compares
+// the destinations and what lies around them.
+void ExpectFastEqualsPlain(const Candidate& k, std::int32_t rows, std::int32_t cols, std::size_t sourceOffset,
+                           std::size_t destinationOffset, bool reversedSource, unsigned seed)
+{
+    SCOPED_TRACE(::testing::Message() << k.name << " " << rows << "x" << cols << " offsets " << sourceOffset << "/"
+                                      << destinationOffset
+                                      << (reversedSource ? " reversed source" : " reversed destination"));
+    PlaneBuffer source(rows, cols * k.pixelBytes, sourceOffset);
+    const auto random = RandomBytes(source.buffer.size(), seed);
+    std::copy(random.begin(), random.end(), source.buffer.begin());
+    PlaneBuffer expected(cols, rows * k.pixelBytes, destinationOffset);
+    PlaneBuffer produced(cols, rows * k.pixelBytes, destinationOffset);
+    const auto plane = [&](PlaneBuffer& to) {
+        return transpose::Plane{source.First(reversedSource), source.Stride(reversedSource), to.First(!reversedSource),
+                                to.Stride(!reversedSource), rows, cols};
+    };
+    k.plain(plane(expected));
+    k.fast(plane(produced));
+    EXPECT_EQ(produced.Contents(), expected.Contents());
+    EXPECT_TRUE(produced.SurroundingsZero());
+}
+
 TEST(TransposeKernels, FastFormsEqualThePlainOnesAtEveryAlignment)
 {
     const std::int32_t sizes[] = {16, 33, 64, 65, 100, 128, 130, 256, 257};
@@ -77,26 +100,26 @@ TEST(TransposeKernels, FastFormsEqualThePlainOnesAtEveryAlignment)
                 if (rows < k.minRows || cols < k.minCols) continue;
                 for (std::size_t sourceOffset : sourceOffsets)
                     for (std::size_t destinationOffset : destinationOffsets)
-                        for (bool reversedSource : {false, true}) {
-                            SCOPED_TRACE(::testing::Message() << k.name << " " << rows << "x" << cols << " offsets "
-                                                              << sourceOffset << "/" << destinationOffset
-                                                              << (reversedSource ? " reversed source" : " reversed destination"));
-                            PlaneBuffer source(rows, cols * k.pixelBytes, sourceOffset);
-                            const auto random = RandomBytes(source.buffer.size(), seed++);
-                            std::copy(random.begin(), random.end(), source.buffer.begin());
-                            PlaneBuffer expected(cols, rows * k.pixelBytes, destinationOffset);
-                            PlaneBuffer produced(cols, rows * k.pixelBytes, destinationOffset);
-                            const auto plane = [&](PlaneBuffer& to) {
-                                return transpose::Plane{source.First(reversedSource), source.Stride(reversedSource),
-                                                        to.First(!reversedSource), to.Stride(!reversedSource), rows,
-                                                        cols};
-                            };
-                            k.plain(plane(expected));
-                            k.fast(plane(produced));
-                            ASSERT_EQ(produced.Contents(), expected.Contents());
-                            ASSERT_TRUE(produced.SurroundingsZero());
-                        }
+                        for (bool reversedSource : {false, true})
+                            ExpectFastEqualsPlain(k, rows, cols, sourceOffset, destinationOffset, reversedSource,
+                                                  seed++);
             }
+}
+
+TEST(TransposeKernels, FastFormsEqualThePlainOnesOnTallPlanes)
+{
+    // Planes of many tile rows, the last one whole or moved back, with the first
+    // tiles unaligned or aligned, so that every way of walking the tiles is seen.
+    struct Shape {
+        std::int32_t rows, cols;
+        std::size_t sourceOffset, destinationOffset;
+    };
+    const Shape shapes[] = {{1024, 64, 0, 0}, {1100, 70, 0, 1}, {577, 130, 16, 48}, {640, 200, 63, 0}};
+    unsigned seed = 1000;
+    for (const Candidate& k : Candidates())
+        for (const Shape& s : shapes)
+            for (bool reversedSource : {false, true})
+                ExpectFastEqualsPlain(k, s.rows, s.cols, s.sourceOffset, s.destinationOffset, reversedSource, seed++);
 }
 
 TEST(TransposeKernels, BandsOfDestinationRowsGiveTheWhole)
