@@ -39,6 +39,10 @@ protected:
     std::int32_t Magnification(const unsigned char* source, RECT lensRequested, unsigned char* destination,
                                double factor, double center, double widthRequested, bool autoWindow);
 
+    // The clip copied to the work buffer and windowed there: CopyRegion, then
+    // WindowRegion, unless the format can window straight from the image.
+    virtual void CopyAndWindowRegion(const unsigned char* source, double center, double widthRequested,
+                                     bool autoWindow);
     // Window, in place on the work buffer, the clip just copied.
     virtual void WindowRegion(double center, double widthRequested, bool autoWindow) = 0;
     // The windowing of WindowRegion through the given object; stretched by
@@ -64,6 +68,9 @@ protected:
     // Sizes the window-level objects see.
     std::int32_t ClipWidth() const { return clip.right - clip.left; }
     std::int32_t ClipHeight() const { return clip.bottom - clip.top; }
+
+    // Offset in the image of the clip's first pixel in memory order (buffer row 0).
+    std::int64_t ClipOffset() const;
 
     // Image size with a negative value counted as 0.
     std::int32_t ImageWidth() const { return width > 0 ? width : 0; }
@@ -140,8 +147,15 @@ public:
 protected:
     // Windows the 16-bit samples; the automatic stretch works on the windowed bytes.
     void WindowRegion(double center, double widthRequested, bool autoWindow) override;
+    // Windows the clip's samples straight from the image into the work buffer:
+    // the bytes of the copy and the in-place window, without the copy.
+    void CopyAndWindowRegion(const unsigned char* source, double center, double widthRequested,
+                             bool autoWindow) override;
 
 private:
+    // The automatic stretch of the windowed bytes.
+    void StretchRegion();
+
     std::unique_ptr<TgbWindowCenterWidth8bit> autoWindowLevel;
 };
 

@@ -112,20 +112,34 @@ void TgbMagnifierBasis::CopyRegion(const unsigned char* source)
     const std::int64_t rows = ClipHeight();
     if (buffer == nullptr || source == nullptr || columns <= 0 || rows <= 0) return;
     const std::int64_t w = ImageWidth();
-    const std::int64_t h = ImageHeight();
     const std::size_t rowBytes = static_cast<std::size_t>(columns * bytesPerPixel);
-    // Buffer row k holds y = clip.bottom - 1 - k, which is memory row firstRow + k.
-    const std::int64_t firstRow = h - Half(h) - clip.bottom;
-    const std::int64_t firstColumn = static_cast<std::int64_t>(clip.left) + Half(w);
+    const std::int64_t first = ClipOffset();
     const std::int32_t bands = BandsFor(rows * static_cast<std::int64_t>(rowBytes) / kMemoryMoveShare, rows);
     auto band = [&](std::int32_t b) {
         const TgbBandSpan span = BandSpan(rows, b, bands);
         for (std::int64_t k = span.begin; k < span.end; ++k) {
-            const std::int64_t offset = ((firstRow + k) * w + firstColumn) * bytesPerPixel;
+            const std::int64_t offset = (first + k * w) * bytesPerPixel;
             std::memcpy(buffer + static_cast<std::size_t>(k) * rowBytes, source + offset, rowBytes);
         }
     };
     ForEachBand(bands, band);
+}
+
+std::int64_t TgbMagnifierBasis::ClipOffset() const
+{
+    // Buffer row k holds y = clip.bottom - 1 - k, which is memory row firstRow + k.
+    const std::int64_t w = ImageWidth();
+    const std::int64_t h = ImageHeight();
+    const std::int64_t firstRow = h - Half(h) - clip.bottom;
+    const std::int64_t firstColumn = static_cast<std::int64_t>(clip.left) + Half(w);
+    return firstRow * w + firstColumn;
+}
+
+void TgbMagnifierBasis::CopyAndWindowRegion(const unsigned char* source, double center, double widthRequested,
+                                            bool autoWindow)
+{
+    CopyRegion(source);
+    WindowRegion(center, widthRequested, autoWindow);
 }
 
 void TgbMagnifierBasis::WindowWith(iWINDOW_CENTER_WIDTH& windowLevel, double center, double widthRequested,
@@ -160,15 +174,17 @@ void TgbMagnifierBasis::WidenPlane(std::size_t sourceOffset, std::size_t targetO
     const std::size_t after = lensRow - before - clipRow;
     // Last row first: every row's target lies at or beyond its source and beyond
     // every row still to be moved, so no byte is overwritten before it is moved.
+    // A clip as wide as the lens at its place stays where it is.
     for (std::int64_t k = rows - 1; k >= 0; --k) {
         unsigned char* row = target + static_cast<std::size_t>(firstLensRow + k) * lensRow;
-        std::memmove(row + before, buffer + sourceOffset + static_cast<std::size_t>(k) * clipRow, clipRow);
+        const unsigned char* from = buffer + sourceOffset + static_cast<std::size_t>(k) * clipRow;
+        if (row + before != from) std::memmove(row + before, from, clipRow);
     }
     for (std::int64_t j = 0; j < rh; ++j) {
         unsigned char* row = target + static_cast<std::size_t>(j) * lensRow;
         if (j >= firstLensRow && j < firstLensRow + rows) {
-            std::memset(row, fill, before);
-            std::memset(row + before + clipRow, fill, after);
+            if (before > 0) std::memset(row, fill, before);
+            if (after > 0) std::memset(row + before + clipRow, fill, after);
         } else {
             std::memset(row, fill, lensRow);
         }
@@ -226,8 +242,7 @@ std::int32_t TgbMagnifierBasis::Magnification(const unsigned char* source, RECT 
     if (clip.right < clip.left) clip.right = clip.left;
     if (clip.bottom < clip.top) clip.bottom = clip.top;
 
-    CopyRegion(source);
-    WindowRegion(center, widthRequested, autoWindow);
+    CopyAndWindowRegion(source, center, widthRequested, autoWindow);
     FillRegion();
 
     // The display rectangle of the lens picture, centred on the origin.

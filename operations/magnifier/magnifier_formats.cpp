@@ -14,7 +14,27 @@ TgbMagnifier16bit::TgbMagnifier16bit()
 void TgbMagnifier16bit::WindowRegion(double center, double widthRequested, bool autoWindow)
 {
     WindowWith(*windowLevel, center, widthRequested, nullptr);
-    if (!autoWindow) return;
+    if (autoWindow) StretchRegion();
+}
+
+void TgbMagnifier16bit::CopyAndWindowRegion(const unsigned char* source, double center, double widthRequested,
+                                            bool autoWindow)
+{
+    const std::int32_t columns = ClipWidth();
+    const std::int32_t rows = ClipHeight();
+    // The clip lies inside the lens, whose work-buffer size fits int32.
+    const std::int32_t bytes = columns * rows * bytesPerPixel;
+    windowLevel->Initialize(samplesPerPixel, rows, columns, pixelRepresentation, highBit, rescaleSlope,
+                            rescaleIntercept);
+    // An empty clip maps nothing; its first pixel need not lie in the image.
+    const unsigned char* first = columns > 0 && rows > 0 ? source + ClipOffset() * bytesPerPixel : source;
+    windowLevel->ApplyWindowToRows(first, static_cast<std::int64_t>(ImageWidth()) * bytesPerPixel, bytes, buffer,
+                                   center, widthRequested);
+    if (autoWindow) StretchRegion();
+}
+
+void TgbMagnifier16bit::StretchRegion()
+{
     // The stretch sees the windowed display bytes, whatever the stored samples were.
     const std::int32_t columns = ClipWidth();
     const std::int32_t rows = ClipHeight();

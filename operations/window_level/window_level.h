@@ -107,6 +107,13 @@ public:
                              double windowCenter, double windowWidth) override;
     std::int32_t ApplyAutoWindow(const unsigned char* source, std::int32_t destinationSize,
                                  unsigned char* destination) override;
+    // ApplyWindow of rows that lie sourceRowBytes apart in source (Initialize's
+    // height rows of width samples each), with the same bytes and result as on
+    // those rows packed first: the magnifier windows its lens straight from the
+    // image so. destination does not overlap source. Not part of the contract.
+    std::int32_t ApplyWindowToRows(const unsigned char* source, std::int64_t sourceRowBytes,
+                                   std::int32_t destinationSize, unsigned char* destination, double windowCenter,
+                                   double windowWidth);
 
 private:
     std::int32_t Map(const unsigned char* source, unsigned char* destination, std::int32_t count) const;

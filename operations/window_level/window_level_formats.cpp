@@ -17,6 +17,8 @@ namespace {
 // Band boundaries are whole units of the packed bulk, so every band but the
 // last maps bulk samples only and the last keeps the image's own tail.
 constexpr std::int64_t kSampleUnit = 64;
+// Samples a band of ApplyWindowToRows gathers at a time: a whole number of units.
+constexpr std::int64_t kStagingSamples = 32 * kSampleUnit;
 
 bool Overlap(const unsigned char* a, std::size_t aBytes, const unsigned char* b, std::size_t bBytes)
 {
@@ -201,6 +203,41 @@ std::int32_t TgbWindowCenterWidth16bit::Map(const unsigned char* source, unsigne
     }
     mapInBands(destination, bands);
     return count * 2;
+}
+
+std::int32_t TgbWindowCenterWidth16bit::ApplyWindowToRows(const unsigned char* source, std::int64_t sourceRowBytes,
+                                                          std::int32_t destinationSize, unsigned char* destination,
+                                                          double center, double widthRequested)
+{
+    PlaceWindow(center, widthRequested);
+    const std::int32_t n = SampleCount();
+    if (n == 0 || destinationSize < GetOutputSize() || source == nullptr || destination == nullptr) return 0;
+    const window_kernels::WindowMapping mapping = MappingFor(windowLow, windowHigh, 16);
+    const bool signedSamples = SignedRange();
+    const std::int64_t rowSamples = static_cast<std::int64_t>(width) * samplesPerPixel;
+    const std::int32_t bands = MappingBands(n, 2);
+    // Each band gathers its samples a piece at a time into a small buffer that
+    // stays in the first-level cache and maps the piece from there. Pieces start
+    // at whole units of the packed bulk, so they map as the packed call would.
+    auto band = [&](std::int32_t b) {
+        const TgbBandSpan part = BandSpan(n, b, bands, kSampleUnit);
+        unsigned char staging[2 * kStagingSamples];
+        for (std::int64_t first = part.begin; first < part.end; first += kStagingSamples) {
+            const std::int64_t last = first + kStagingSamples < part.end ? first + kStagingSamples : part.end;
+            for (std::int64_t at = first; at < last;) {
+                const std::int64_t row = at / rowSamples;
+                const std::int64_t column = at - row * rowSamples;
+                const std::int64_t run = last - at < rowSamples - column ? last - at : rowSamples - column;
+                std::memcpy(staging + 2 * (at - first), source + row * sourceRowBytes + 2 * column,
+                            static_cast<std::size_t>(2 * run));
+                at += run;
+            }
+            window_kernels::MapWords(staging, destination + first, static_cast<std::size_t>(last - first),
+                                     signedSamples, mapping);
+        }
+    };
+    ForEachBand(bands, band);
+    return n * 2;
 }
 
 }  // namespace ZYP_image

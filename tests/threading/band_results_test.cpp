@@ -194,6 +194,46 @@ TEST_F(BandResults, WindowLevel)
     WindowCases<TgbWindowLevel<3>>(3, "window 8bitThreeChannels");
 }
 
+// 16-bit rows lying apart in an image, windowed into packed bytes as the
+// magnifier does with its lens: the bytes and result of the same rows packed
+// first and windowed, at every thread count. Widths of every remainder of the
+// packed bulk, so band and piece edges fall inside rows.
+TEST_F(BandResults, WindowLevelFromRows)
+{
+    for (int c = 0; c < kCases; ++c) {
+        const std::int32_t h = Uniform(1, 80), w = Uniform(1, 200);
+        const std::int64_t rowBytes = 2 * (static_cast<std::int64_t>(w) + Uniform(0, 9));
+        // Twelve-bit samples under a window of that range: most samples fall
+        // inside it, where the bulk and the tail rule can differ.
+        std::vector<unsigned char> image = RandomBytes(static_cast<std::size_t>(rowBytes * h));
+        for (std::size_t k = 1; k < image.size(); k += 2) image[k] &= 0x0F;
+        std::vector<unsigned char> packed;
+        for (std::int32_t k = 0; k < h; ++k)
+            packed.insert(packed.end(), image.begin() + k * rowBytes, image.begin() + k * rowBytes + 2 * w);
+        const std::int32_t n = h * w;
+        const double center = UniformReal(-100.0, 4200.0);
+        const double width = UniformReal(0.5, 4000.0);
+        const std::int32_t representation = c % 3 == 0 ? 1 : 0;
+        const float intercept = c % 4 == 0 ? -1024.0f : 0.0f;
+        TgbWindowLevel<1> level;
+        TgbWindowLevel<1> packedLevel;
+        level.Initialize(1, h, w, representation, 15, 1.0f, intercept);
+        packedLevel.Initialize(1, h, w, representation, 15, 1.0f, intercept);
+        const std::string what = "window 16bit from rows case " + std::to_string(c);
+        ExpectSameAtEveryThreadCount(what, [&] {
+            std::vector<unsigned char> expected(static_cast<std::size_t>(n));
+            const std::int32_t expectedResult = packedLevel.ApplyWindow(packed.data(), n, expected.data(), center, width);
+            std::vector<unsigned char> out(static_cast<std::size_t>(n));
+            const std::int32_t result = level.ApplyWindowToRows(image.data(), rowBytes, n, out.data(), center, width);
+            EXPECT_EQ(result, expectedResult) << what;
+            EXPECT_EQ(out, expected) << what;
+            EXPECT_EQ(level.GetWindowLow(), packedLevel.GetWindowLow()) << what;
+            EXPECT_EQ(level.GetWindowHigh(), packedLevel.GetWindowHigh()) << what;
+            return WithResult(result, out);
+        });
+    }
+}
+
 TEST_F(BandResults, Magnifier)
 {
     MagnifierCases<TgbMagnifier<0>>(0, "magnifier 8bit");
