@@ -69,23 +69,13 @@ check_version_resource "${build[x86_64]}/ZYPDynamicOperations.dll" x64
 check_version_resource "${build[i686]}/ZYPDynamicOperations.dll" x86
 check_version_resource "${build[x86_64]}/tools/zyp-display/zyp-display.exe" x64
 
-wine64="${WINE:-$(command -v wine64 || echo /usr/lib/wine/wine64)}"
-wine32="${WINE32:-/usr/lib/wine/wine}"
-wineserver="${WINESERVER:-$(dirname "$wine64")/wineserver}"
-[[ -x "$wine64" && -x "$wine32" && -x "$wineserver" ]] ||
-  { echo "run_installer_tests: no Wine (Debian: wine64 and wine32:i386)" >&2; exit 1; }
-WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/zyp-installer.XXXXXX")"
-export WINEPREFIX WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-cleanup() {
-  "$wineserver" -k >/dev/null 2>&1 || true
-  rm -rf "$WINEPREFIX"
-}
-trap cleanup EXIT
+source "$root/tools/wine_prefix.sh"
+find_wine64 run_installer_tests
+wine32="$(find_wine32 run_installer_tests)" || exit 1
+start_wine_prefix zyp-installer
 # A hung Wine process must not hang CI.
 run_wine() { timeout --kill-after=10 300 "$wine64" "$@"; }
 run_wine32() { timeout --kill-after=10 300 "$wine32" "$@"; }
-"$wineserver" -p </dev/null >/dev/null 2>&1
-run_wine wineboot --init </dev/null >/dev/null 2>&1 || { echo "run_installer_tests: wineboot failed" >&2; exit 1; }
 
 # Windows paths of the packages and of the installed files.
 to_windows() { echo "Z:${1//\//\\}"; }

@@ -56,40 +56,8 @@ else
 fi
 cmake --build "$linux_build" -j "$jobs" --target zyp-digest zyp-display zyp-view
 
-find_first() {
-  local candidate
-  for candidate in "$@"; do
-    [[ -n "$candidate" ]] || continue
-    if command -v "$candidate" >/dev/null 2>&1; then
-      command -v "$candidate"
-      return 0
-    fi
-  done
-  return 1
-}
-# Neither loader is on PATH on every distribution; "wine" may be a wrapper that
-# picks one by the program's bitness.
-wine64="$(find_first "${WINE:-}" wine64 /usr/lib/wine/wine64 /usr/lib64/wine/wine64 \
-  /opt/wine-stable/bin/wine64 /opt/wine-devel/bin/wine64 wine)" || {
-  echo "run_wine_tests: no 64-bit Wine loader found (Debian: wine64)" >&2
-  exit 1
-}
-wine_dir="$(dirname "$wine64")"
-wineserver="$(find_first "${WINESERVER:-}" "$wine_dir/wineserver" "$wine_dir/wineserver64" wineserver)" || {
-  echo "run_wine_tests: no wineserver found next to $wine64" >&2
-  exit 1
-}
-
-WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/zyp-wine.XXXXXX")"
-export WINEPREFIX
-export WINEARCH=win64 WINEDEBUG=-all
-# No Mono or Gecko installer prompts in a fresh prefix.
-export WINEDLLOVERRIDES="mscoree,mshtml="
-cleanup() {
-  "$wineserver" -k >/dev/null 2>&1 || true
-  rm -rf "$WINEPREFIX"
-}
-trap cleanup EXIT
+source "$root/tools/wine_prefix.sh"
+find_wine64 run_wine_tests
 
 failed=0
 fail() {
@@ -113,11 +81,7 @@ use_architecture() {
       regsvr32='C:\windows\system32\regsvr32.exe'
       ;;
     i686)
-      wine="$(find_first "${WINE32:-}" /usr/lib/wine/wine /usr/lib/i386-linux-gnu/wine/wine \
-        /opt/wine-stable/bin/wine /opt/wine-devel/bin/wine wine)" || {
-        echo "run_wine_tests: no 32-bit Wine loader found (Debian: wine32:i386)" >&2
-        exit 1
-      }
+      wine="$(find_wine32 run_wine_tests)" || exit 1
       regsvr32='C:\windows\syswow64\regsvr32.exe'
       ;;
   esac
@@ -133,11 +97,7 @@ run_wine() { timeout --kill-after=10 900 "$wine" "$@"; }
 to_lf() { tr -d '\r' <"$1" >"$1.lf" && mv "$1.lf" "$1"; }
 
 echo "== Wine prefix"
-# One server for the whole run, so every later start is quick. Neither it nor the
-# services wineboot starts may hold this script's output open.
-"$wineserver" -p </dev/null >/dev/null 2>&1
-timeout --kill-after=10 900 "$wine64" wineboot --init </dev/null >/dev/null 2>&1 ||
-  { echo "run_wine_tests: wineboot failed" >&2; exit 1; }
+start_wine_prefix zyp-wine
 
 # Outputs of the Linux build that every architecture is compared with. The
 # digests are the same at every SIMD level there too.
