@@ -40,36 +40,64 @@ void Transpose16x32(const unsigned char* source, std::ptrdiff_t sourceStride, un
 
 constexpr std::int32_t kTile = 64;
 
-// 64 rows x 16 columns of a stage of kTile-byte rows into 16 destination lines of
-// 64 bytes. Each half of 32 rows is one 16 x 16 in-lane interleave with row r
-// and row r + 16 sharing a register, one per lane, so that a[r] ends as 32 bytes
-// of destination row r; the rows come in through broadcasts and a blend, which
-// leave the shuffle unit to the interleave. The first half of each line waits in
-// `half` until the second is ready, so that every line is written whole at once.
-void Transpose64x16(const unsigned char* stage, unsigned char* destination, std::ptrdiff_t destinationStride,
-                    unsigned char* half)
+// Rows 0-7 of a 16 x 16 block in each lane through the first three
+// interleaves (bytes, pairs, quads): out[q] ends with columns 2q and 2q + 1 of
+// those rows, eight bytes each. Plain variables, not arrays, so that the
+// compiler keeps all sixteen in registers.
+inline void InterleaveEightRows(const unsigned char* from, __m256i& o0, __m256i& o1, __m256i& o2, __m256i& o3,
+                                __m256i& o4, __m256i& o5, __m256i& o6, __m256i& o7)
+{
+    const auto row = [from](int r) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32 * r)); };
+    // Bytes of row pairs (0,1) (2,3) (4,5) (6,7): columns 0-7 in a0-a3, 8-15 in a4-a7.
+    const __m256i r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    const __m256i a0 = _mm256_unpacklo_epi8(r0, r1), a4 = _mm256_unpackhi_epi8(r0, r1);
+    const __m256i a1 = _mm256_unpacklo_epi8(r2, r3), a5 = _mm256_unpackhi_epi8(r2, r3);
+    const __m256i r4 = row(4), r5 = row(5), r6 = row(6), r7 = row(7);
+    const __m256i a2 = _mm256_unpacklo_epi8(r4, r5), a6 = _mm256_unpackhi_epi8(r4, r5);
+    const __m256i a3 = _mm256_unpacklo_epi8(r6, r7), a7 = _mm256_unpackhi_epi8(r6, r7);
+    // Four rows a column: b0/b1 columns 0-3 of rows 0-3/4-7, b2/b3 columns 4-7, and so on.
+    const __m256i b0 = _mm256_unpacklo_epi16(a0, a1), b2 = _mm256_unpackhi_epi16(a0, a1);
+    const __m256i b1 = _mm256_unpacklo_epi16(a2, a3), b3 = _mm256_unpackhi_epi16(a2, a3);
+    const __m256i b4 = _mm256_unpacklo_epi16(a4, a5), b6 = _mm256_unpackhi_epi16(a4, a5);
+    const __m256i b5 = _mm256_unpacklo_epi16(a6, a7), b7 = _mm256_unpackhi_epi16(a6, a7);
+    // Eight rows a column, two columns a register.
+    o0 = _mm256_unpacklo_epi32(b0, b1);
+    o1 = _mm256_unpackhi_epi32(b0, b1);
+    o2 = _mm256_unpacklo_epi32(b2, b3);
+    o3 = _mm256_unpackhi_epi32(b2, b3);
+    o4 = _mm256_unpacklo_epi32(b4, b5);
+    o5 = _mm256_unpackhi_epi32(b4, b5);
+    o6 = _mm256_unpacklo_epi32(b6, b7);
+    o7 = _mm256_unpackhi_epi32(b6, b7);
+}
+
+// 64 source rows x 16 columns into 16 destination lines of 64 bytes, from a
+// tile staged by StageTiles: `block` is its 16-column block, whose two halves of
+// 32 rows are 16 registers each, register r holding rows r and r + 16 in its
+// lanes. Each half gives bytes 32h..32h+31 of the 16 lines.
+void Transpose64x16(const unsigned char* block, unsigned char* destination, std::ptrdiff_t destinationStride)
 {
     for (int h = 0; h < 2; ++h) {
-        const unsigned char* source = stage + h * 32 * kTile;
-        __m256i a[16];
-        for (int r = 0; r < 16; ++r) {
-            const __m256i top =
-                _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + r * kTile)));
-            const __m256i bottom = _mm256_broadcastsi128_si256(
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + (r + 16) * kTile)));
-            a[r] = _mm256_blend_epi32(top, bottom, 0xF0);
-        }
-        InterleaveRows(a);
-        for (int r = 0; r < 16; ++r) {
-            if (h == 0) {
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(half + 32 * r), a[r]);
-                continue;
-            }
-            unsigned char* row = destination + r * destinationStride;
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row),
-                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(half + 32 * r)));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 32), a[r]);
-        }
+        const unsigned char* from = block + h * 16 * 32;
+        __m256i a0, a1, a2, a3, a4, a5, a6, a7, b0, b1, b2, b3, b4, b5, b6, b7;
+        InterleaveEightRows(from, a0, a1, a2, a3, a4, a5, a6, a7);
+        InterleaveEightRows(from + 8 * 32, b0, b1, b2, b3, b4, b5, b6, b7);
+        unsigned char* out = destination + 32 * h;
+        // Rows 0-7 beside rows 8-15 of one column: one destination line's 32 bytes.
+        const auto store = [&](int q, __m256i top, __m256i bottom) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * q * destinationStride),
+                                _mm256_unpacklo_epi64(top, bottom));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + (2 * q + 1) * destinationStride),
+                                _mm256_unpackhi_epi64(top, bottom));
+        };
+        store(0, a0, b0);
+        store(1, a1, b1);
+        store(2, a2, b2);
+        store(3, a3, b3);
+        store(4, a4, b4);
+        store(5, a5, b5);
+        store(6, a6, b6);
+        store(7, a7, b7);
     }
 }
 
@@ -91,36 +119,71 @@ std::int32_t NextStart(std::int32_t n, std::int32_t aligned, std::int32_t t)
     return next > t ? next : -1;
 }
 
-// Visits the kTile x kTile tiles of a plane with rows, cols >= kTile, row bands
-// outside, each with the start of the tile after it (ni < 0 after the last), so
-// that the next tile's source can be staged while this one is turned.
-template <typename Visit>
-void ForEachTile(const Plane& p, std::int32_t alignedRows, std::int32_t alignedCols, Visit visit)
+// Copies `count` neighbouring kTile x kTile source tiles, the first at `from` and
+// the others at `offsets` along the same rows, each into a 4 KiB stage
+// (`stride` apart) laid out for Transpose64x16: for each 16-column block (1 KiB)
+// and each half of 32 rows, 16 registers of [row r | row r + 16]. Each source
+// row is read whole across the tiles, two rows at a time.
+void StageTiles(const unsigned char* from, std::ptrdiff_t sourceStride, const std::int32_t* offsets, int count,
+                unsigned char* stage, std::ptrdiff_t stride)
 {
-    std::int32_t ti = 0;
-    std::int32_t tj = 0;
-    for (;;) {
-        std::int32_t ni = ti;
-        std::int32_t nj = NextStart(p.cols, alignedCols, tj);
-        if (nj < 0) {
-            ni = NextStart(p.rows, alignedRows, ti);
-            nj = 0;
+    for (int h = 0; h < 2; ++h)
+        for (int r = 0; r < 16; ++r) {
+            const unsigned char* top = from + (32 * h + r) * sourceStride;
+            const unsigned char* bottom = top + 16 * sourceStride;
+            for (int m = 0; m < count; ++m) {
+                const __m256i t0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + offsets[m]));
+                const __m256i t1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + offsets[m] + 32));
+                const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + offsets[m]));
+                const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + offsets[m] + 32));
+                unsigned char* to = stage + m * stride + (h * 16 + r) * 32;
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_permute2x128_si256(t0, b0, 0x20));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 1024), _mm256_permute2x128_si256(t0, b0, 0x31));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 2048), _mm256_permute2x128_si256(t1, b1, 0x20));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 3072), _mm256_permute2x128_si256(t1, b1, 0x31));
+            }
         }
-        visit(ti, tj, ni, nj);
-        if (ni < 0) return;
-        ti = ni;
-        tj = nj;
-    }
 }
 
-// Copies rows r0..r1-1 of the tile at (ti, tj) into a stage of kTile-byte rows.
-void StageRows(const Plane& p, std::int32_t ti, std::int32_t tj, unsigned char* stage, std::int32_t r0, std::int32_t r1)
+// Tiles of kTile x kTile, taken in steps of Down tiles down the source rows
+// and Across tiles along them: a step's tiles are staged together, then the
+// destination is written 16 lines at a time, each line whole, moving along
+// those lines across the step's tiles before the next 16 lines. Rows a large
+// power of two apart share a few cache sets: the stage keeps the source lines
+// from evicting each other, and the destination lines in flight at once fall
+// into 2 x Down sets instead of two. Reading Across tiles of each source row at
+// once lets the prefetchers follow the rows. Measured at 2048 x 2048: 4 x 2
+// (a 32 KiB stage) beats 4 x 1 by about 15%, 8 x 1 by 15%, 2 x 2 by more than
+// half. Tiles start on destination and source lines where the strides allow;
+// tiles moved back to end at an edge rewrite the values they share with their
+// neighbour unchanged.
+template <int Down, int Across>
+void TransposeTiles(const Plane& p)
 {
-    const unsigned char* from = p.source + ti * p.sourceStride + tj;
-    for (std::int32_t r = r0; r < r1; ++r)
-        for (std::int32_t k = 0; k < kTile; k += 32)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(stage + r * kTile + k),
-                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + r * p.sourceStride + k)));
+    constexpr std::int32_t kTileBytes = kTile * kTile;
+    alignas(64) unsigned char stage[Down * Across * kTileBytes];
+    const std::int32_t alignedRows = AlignedOffset(p.destination, p.destinationStride);
+    const std::int32_t alignedCols = AlignedOffset(p.source, p.sourceStride);
+    for (std::int32_t ti = 0; ti >= 0;) {
+        std::int32_t down[Down];
+        int downCount = 0;
+        for (; downCount < Down && ti >= 0; ti = NextStart(p.rows, alignedRows, ti)) down[downCount++] = ti;
+        for (std::int32_t tj = 0; tj >= 0;) {
+            std::int32_t across[Across];
+            int acrossCount = 0;
+            for (; acrossCount < Across && tj >= 0; tj = NextStart(p.cols, alignedCols, tj)) across[acrossCount++] = tj;
+            for (int k = 0; k < downCount; ++k)
+                StageTiles(p.source + down[k] * p.sourceStride, p.sourceStride, across, acrossCount,
+                           stage + k * kTileBytes, std::ptrdiff_t{Down} * kTileBytes);
+            for (int m = 0; m < acrossCount; ++m)
+                for (std::int32_t c = 0; c < kTile; c += 16) {
+                    unsigned char* lines = p.destination + (across[m] + c) * p.destinationStride;
+                    for (int k = 0; k < downCount; ++k)
+                        Transpose64x16(stage + (m * Down + k) * kTileBytes + c * 64, lines + down[k],
+                                       p.destinationStride);
+                }
+        }
+    }
 }
 
 // 8 x 8 three-byte pixels with 256-bit lanes: each row is widened to eight
@@ -183,25 +246,7 @@ void TransposeBytesAvx2(const Plane& p)
         });
         return;
     }
-    // Tiles of 64 x 64. Rows a large power of two apart share a few cache sets, so
-    // a tile's source lines are first copied into a contiguous stage (whole lines,
-    // while the previous tile is being turned), and each destination line is
-    // written whole by two neighbouring stores; tiles start on destination and
-    // source lines where the strides allow. Tiles moved back to end at an edge
-    // rewrite the values they share with their neighbour unchanged.
-    alignas(64) unsigned char stage[2][kTile * kTile];
-    alignas(64) unsigned char half[16 * 32];
-    int current = 0;
-    StageRows(p, 0, 0, stage[current], 0, kTile);
-    ForEachTile(p, AlignedOffset(p.destination, p.destinationStride), AlignedOffset(p.source, p.sourceStride),
-                [&](std::int32_t ti, std::int32_t tj, std::int32_t ni, std::int32_t nj) {
-                    unsigned char* to = p.destination + tj * p.destinationStride + ti;
-                    for (std::int32_t c = 0; c < kTile; c += 16) {
-                        if (ni >= 0) StageRows(p, ni, nj, stage[1 - current], c, c + 16);
-                        Transpose64x16(stage[current] + c, to + c * p.destinationStride, p.destinationStride, half);
-                    }
-                    current = 1 - current;
-                });
+    TransposeTiles<4, 2>(p);
 }
 
 void TransposePixels3Avx2(const Plane& p)

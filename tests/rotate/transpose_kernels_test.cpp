@@ -106,15 +106,19 @@ TEST(TransposeKernels, FastFormsEqualThePlainOnesAtEveryAlignment)
             }
 }
 
-TEST(TransposeKernels, FastFormsEqualThePlainOnesOnTallPlanes)
+TEST(TransposeKernels, FastFormsEqualThePlainOnesOnLargePlanes)
 {
-    // Planes of many tile rows, the last one whole or moved back, with the first
-    // tiles unaligned or aligned, so that every way of walking the tiles is seen.
+    // Planes of many tiles each way, the last one whole or moved back, with the
+    // first tiles unaligned or aligned, and groups of tiles taken together cut
+    // short at the last rows or columns, so that every way of walking the tiles
+    // is seen.
     struct Shape {
         std::int32_t rows, cols;
         std::size_t sourceOffset, destinationOffset;
     };
-    const Shape shapes[] = {{1024, 64, 0, 0}, {1100, 70, 0, 1}, {577, 130, 16, 48}, {640, 200, 63, 0}};
+    const Shape shapes[] = {{1024, 64, 0, 0},  {1100, 70, 0, 1},    {577, 130, 16, 48}, {640, 200, 63, 0},
+                            {520, 390, 0, 0},  {300, 1100, 16, 48}, {330, 200, 48, 16}, {64, 700, 63, 0},
+                            {192, 192, 0, 0}};
     unsigned seed = 1000;
     for (const Candidate& k : Candidates())
         for (const Shape& s : shapes)
