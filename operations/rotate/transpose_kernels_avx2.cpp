@@ -198,31 +198,6 @@ inline bool Pixels3InsideRow(std::int32_t j, std::int32_t cols)
     return j >= 2 && j + 10 <= cols;
 }
 
-// Visits the 8 x 8 blocks of a three-byte plane (rows, cols >= 8) in tiles of
-// kPixels3TileRows source rows by kPixels3TileCols source columns, bands of source
-// rows outside: a tile writes kPixels3TileCols destination lines, few enough at one
-// offset for the cache sets a 3072-byte stride leaves them, and each band reads its
-// source rows in order. Blocks go along each destination row in increasing i, so
-// the bytes a block writes past its end are rewritten by the block after it. The
-// last block in each direction is moved back to end at the edge.
-constexpr std::int32_t kPixels3TileRows = 48;
-constexpr std::int32_t kPixels3TileCols = 24;
-
-template <typename Kernel>
-void ForEachPixels3Block(std::int32_t rows, std::int32_t cols, Kernel kernel)
-{
-    for (std::int32_t i0 = 0; i0 < rows; i0 += kPixels3TileRows) {
-        const std::int32_t iEnd = rows - i0 < kPixels3TileRows ? rows : i0 + kPixels3TileRows;
-        for (std::int32_t j0 = 0; j0 < cols; j0 += kPixels3TileCols) {
-            const std::int32_t jEnd = cols - j0 < kPixels3TileCols ? cols : j0 + kPixels3TileCols;
-            for (std::int32_t i = i0; i < iEnd; i += 8) {
-                const std::int32_t bi = rows - i < 8 ? rows - 8 : i;
-                for (std::int32_t j = j0; j < jEnd; j += 8) kernel(bi, cols - j < 8 ? cols - 8 : j);
-            }
-        }
-    }
-}
-
 }  // namespace
 
 void TransposeBytesAvx2(const Plane& p)
@@ -257,8 +232,10 @@ void TransposeBytesAvx2(const Plane& p)
 
 void TransposePixels3Avx2(const Plane& p)
 {
-    // A block whose spare bytes would reach past the destination row writes exactly.
-    ForEachPixels3Block(p.rows, p.cols, [&](std::int32_t i, std::int32_t j) {
+    // Blocks go along each destination row in increasing i, so the bytes a block
+    // writes past its end are rewritten by the block after it; a block whose
+    // spare bytes would reach past the row writes exactly.
+    ForEachBlock<8, 8>(p.rows, p.cols, [&](std::int32_t i, std::int32_t j) {
         const unsigned char* from = p.source + i * p.sourceStride + std::ptrdiff_t{3} * j;
         unsigned char* to = p.destination + j * p.destinationStride + std::ptrdiff_t{3} * i;
         const bool exact = p.rows - (i + 8) <= 2;

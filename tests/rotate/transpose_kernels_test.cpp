@@ -134,16 +134,16 @@ TEST(TransposeKernels, FastFormsEqualThePlainOnesOnTallPlanes)
 TEST(TransposeKernels, ThreeBytePixelsAtTheEdgesOfRowsAndTiles)
 {
     // The three-byte form reads 4 bytes on each side of a block inside a row and
-    // only the block's own bytes at a row's edges, and walks tiles of 48 source
-    // rows by 24 source columns: columns from one block to a few, around where
-    // the inside form starts and stops (2 pixels each side) and around the tile
-    // edges, rows around the blocks, the tiles and the exact writes at the end.
+    // only the block's own bytes at a row's edges: columns from one block to a
+    // few, around where the inside form starts and stops (2 pixels each side),
+    // and rows and columns around the 32 x 32 tiles and the exact writes at the
+    // end of the destination rows.
     struct Shape {
         std::int32_t rows, cols;
     };
-    const Shape shapes[] = {{8, 8},   {8, 9},   {8, 10},  {8, 11},  {8, 12},  {9, 17},   {10, 18},  {11, 19},
-                            {16, 20}, {47, 23}, {48, 24}, {49, 25}, {55, 26}, {56, 31},  {57, 32},  {95, 33},
-                            {96, 47}, {97, 48}, {98, 49}, {100, 8}, {8, 100}, {143, 71}, {145, 73}, {200, 97}};
+    const Shape shapes[] = {{8, 8},   {8, 9},   {8, 10},  {8, 11},  {8, 12},  {9, 17},  {10, 18}, {11, 19},
+                            {16, 20}, {31, 23}, {32, 24}, {33, 25}, {39, 26}, {40, 31}, {41, 32}, {63, 33},
+                            {64, 47}, {65, 48}, {66, 49}, {100, 8}, {8, 100}, {95, 63}, {97, 65}, {200, 97}};
     const std::size_t sourceOffsets[] = {0, 1, 61};
     const std::size_t destinationOffsets[] = {0, 5, 40};
     unsigned seed = 5000;
