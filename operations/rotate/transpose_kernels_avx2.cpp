@@ -129,8 +129,9 @@ void StageRows(const Plane& p, std::int32_t ti, std::int32_t tj, unsigned char* 
 // holds pixels 0-3 at bytes 4-15, its high lane pixels 4-7 at bytes 0-11), which
 // reads 4 bytes on each side of the block's 24, so the caller keeps that form to
 // blocks with at least 2 pixels before them and 2 after (see Pixels3InsideRow);
-// at a row's edges from two 16-byte loads within the block. One shuffle fewer
-// per row than the 16-byte pair, and none across lanes before the pack. The rows are then transposed as dwords in
+// at a row's edges from two 16-byte loads within the block. Inside a row a block
+// takes 40 vector operations besides its loads and stores, against 72 for two
+// broadcast loads and a blend per row and a permute and a gather per destination row. The rows are then transposed as dwords in
 // each lane, which leaves destination row q's pixels from source rows 0-3 in the
 // low lane of one register and those from rows 4-7 in the low lane of another,
 // and row q + 4's in their high lanes; each lane is packed to 12 bytes. Row q is
