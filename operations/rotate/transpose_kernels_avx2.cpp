@@ -186,30 +186,44 @@ void TransposeTiles(const Plane& p)
     }
 }
 
-// 8 x 8 three-byte pixels with 256-bit lanes: each row is widened to eight
-// 32-bit lanes (pixels 0-3 low, 4-7 high), the rows are transposed as dwords,
-// and each destination row is packed back per lane, its six dwords gathered and
-// stored as 32 bytes. That writes eight bytes past the block's 24 in each row;
-// the caller lets the block after it in the row rewrite them, and asks for Exact
-// (24 bytes stored) where less than that follows. Loads touch exactly the
-// block's 24 bytes per row.
-template <bool Exact>
+// 8 x 8 three-byte pixels with 256-bit lanes. Each source row is widened to
+// eight 32-bit lanes, pixels 0-3 in the low lane and 4-7 in the high one: Inside
+// the row, from one 32-byte load starting 4 bytes before the block (its low lane
+// holds pixels 0-3 at bytes 4-15, its high lane pixels 4-7 at bytes 0-11), which
+// reads 4 bytes on each side of the block's 24, so the caller keeps that form to
+// blocks with at least 2 pixels before them and 2 after (see Pixels3InsideRow);
+// at a row's edges from two 16-byte loads within the block. Inside a row a block
+// takes 40 vector operations besides its loads and stores, against 72 for two
+// broadcast loads and a blend per row and a permute and a gather per destination row. The rows are then transposed as dwords in
+// each lane, which leaves destination row q's pixels from source rows 0-3 in the
+// low lane of one register and those from rows 4-7 in the low lane of another,
+// and row q + 4's in their high lanes; each lane is packed to 12 bytes. Row q is
+// written as two 16-byte stores, at 0 and at 12, row q + 4 as one 32-byte store
+// after a permute: both write up to eight bytes past the block's 24, which the
+// caller lets the block after it in the row rewrite, and asks for Exact (24
+// bytes stored) where less than that follows.
+template <bool Exact, bool Inside>
 void Transpose8x8Pixels3(const unsigned char* source, std::ptrdiff_t sourceStride, unsigned char* destination,
                          std::ptrdiff_t destinationStride)
 {
-    // Pixels 0-3 are bytes 0-11 of the first load, pixels 4-7 bytes 4-15 of the second (from byte 8).
-    const __m256i widen = _mm256_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128, 4, 5, 6, -128,
-                                           7, 8, 9, -128, 10, 11, 12, -128, 13, 14, 15, -128);
-    const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128, 0, 1, 2, 4, 5,
-                                          6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128);
     __m256i m[8];
     for (int r = 0; r < 8; ++r) {
         const unsigned char* row = source + r * sourceStride;
-        const __m256i first = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)));
-        const __m256i second = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 8)));
-        m[r] = _mm256_shuffle_epi8(_mm256_blend_epi32(first, second, 0xF0), widen);
+        if (Inside) {
+            const __m256i widen = _mm256_setr_epi8(4, 5, 6, -128, 7, 8, 9, -128, 10, 11, 12, -128, 13, 14, 15, -128, 0,
+                                                   1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128);
+            m[r] = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row - 4)), widen);
+        } else {
+            // Pixels 0-3 are bytes 0-11 of the first load, pixels 4-7 bytes 4-15 of the second (from byte 8).
+            const __m256i widen = _mm256_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128, 4, 5,
+                                                   6, -128, 7, 8, 9, -128, 10, 11, 12, -128, 13, 14, 15, -128);
+            const __m256i first = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)));
+            const __m256i second =
+                _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 8)));
+            m[r] = _mm256_shuffle_epi8(_mm256_blend_epi32(first, second, 0xF0), widen);
+        }
     }
-    __m256i u[8];  // u[4h + q]: pixels q and q + 4 of source rows 4h..4h+3
+    __m256i u[8];  // u[4h + q]: pixels q (low lane) and q + 4 (high lane) of source rows 4h..4h+3
     for (int h = 0; h < 2; ++h) {
         const __m256i* a = m + 4 * h;
         const __m256i lo01 = _mm256_unpacklo_epi32(a[0], a[1]), hi01 = _mm256_unpackhi_epi32(a[0], a[1]);
@@ -219,20 +233,34 @@ void Transpose8x8Pixels3(const unsigned char* source, std::ptrdiff_t sourceStrid
         u[4 * h + 2] = _mm256_unpacklo_epi64(hi01, hi23);
         u[4 * h + 3] = _mm256_unpackhi_epi64(hi01, hi23);
     }
+    const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128, 0, 1, 2, 4, 5,
+                                          6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128);
     const __m256i gather = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
-    const auto store = [&](unsigned char* out, __m256i row) {
-        const __m256i joined = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(row, pack), gather);
-        if (Exact) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(joined));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(joined, 1));
-        } else {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), joined);
-        }
-    };
     for (int q = 0; q < 4; ++q) {
-        store(destination + q * destinationStride, _mm256_permute2x128_si256(u[q], u[4 + q], 0x20));
-        store(destination + (q + 4) * destinationStride, _mm256_permute2x128_si256(u[q], u[4 + q], 0x31));
+        const __m256i top = _mm256_shuffle_epi8(u[q], pack);
+        const __m256i bottom = _mm256_shuffle_epi8(u[4 + q], pack);
+        unsigned char* low = destination + q * destinationStride;
+        unsigned char* high = destination + (q + 4) * destinationStride;
+        const __m256i joinedHigh = _mm256_permutevar8x32_epi32(_mm256_permute2x128_si256(top, bottom, 0x31), gather);
+        if (Exact) {
+            const __m256i joinedLow =
+                _mm256_permutevar8x32_epi32(_mm256_permute2x128_si256(top, bottom, 0x20), gather);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(low), _mm256_castsi256_si128(joinedLow));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(low + 16), _mm256_extracti128_si256(joinedLow, 1));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(high), _mm256_castsi256_si128(joinedHigh));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(high + 16), _mm256_extracti128_si256(joinedHigh, 1));
+        } else {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(low), _mm256_castsi256_si128(top));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(low + 12), _mm256_castsi256_si128(bottom));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(high), joinedHigh);
+        }
     }
+}
+
+// Whether the 32-byte loads of an Inside block at column j stay within the row.
+inline bool Pixels3InsideRow(std::int32_t j, std::int32_t cols)
+{
+    return j >= 2 && j + 10 <= cols;
 }
 
 }  // namespace
@@ -251,16 +279,23 @@ void TransposeBytesAvx2(const Plane& p)
 
 void TransposePixels3Avx2(const Plane& p)
 {
-    // Blocks go along each destination row in increasing i, so the eight bytes a
-    // block writes past its end are rewritten by the block after it; a block
-    // whose eight bytes would reach past the row writes exactly.
+    // Blocks go along each destination row in increasing i, so the bytes a block
+    // writes past its end are rewritten by the block after it; a block whose
+    // spare bytes would reach past the row writes exactly.
     ForEachBlock<8, 8>(p.rows, p.cols, [&](std::int32_t i, std::int32_t j) {
         const unsigned char* from = p.source + i * p.sourceStride + std::ptrdiff_t{3} * j;
         unsigned char* to = p.destination + j * p.destinationStride + std::ptrdiff_t{3} * i;
-        if (p.rows - (i + 8) <= 2)
-            Transpose8x8Pixels3<true>(from, p.sourceStride, to, p.destinationStride);
-        else
-            Transpose8x8Pixels3<false>(from, p.sourceStride, to, p.destinationStride);
+        const bool exact = p.rows - (i + 8) <= 2;
+        if (Pixels3InsideRow(j, p.cols)) {
+            if (exact)
+                Transpose8x8Pixels3<true, true>(from, p.sourceStride, to, p.destinationStride);
+            else
+                Transpose8x8Pixels3<false, true>(from, p.sourceStride, to, p.destinationStride);
+        } else if (exact) {
+            Transpose8x8Pixels3<true, false>(from, p.sourceStride, to, p.destinationStride);
+        } else {
+            Transpose8x8Pixels3<false, false>(from, p.sourceStride, to, p.destinationStride);
+        }
     });
 }
 

@@ -11,6 +11,15 @@
 #include "platform/cpu_features.h"
 #include "support/guarded_buffer.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define ZYP_POISON(address, size) __asan_poison_memory_region(address, size)
+#define ZYP_UNPOISON(address, size) __asan_unpoison_memory_region(address, size)
+#else
+#define ZYP_POISON(address, size) ((void)(address), (void)(size))
+#define ZYP_UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
+
 namespace {
 
 using namespace ZYP_image;
@@ -124,6 +133,71 @@ TEST(TransposeKernels, FastFormsEqualThePlainOnesOnLargePlanes)
         for (const Shape& s : shapes)
             for (bool reversedSource : {false, true})
                 ExpectFastEqualsPlain(k, s.rows, s.cols, s.sourceOffset, s.destinationOffset, reversedSource, seed++);
+}
+
+TEST(TransposeKernels, ThreeBytePixelsAtTheEdgesOfRowsAndTiles)
+{
+    // The three-byte form reads 4 bytes on each side of a block inside a row and
+    // only the block's own bytes at a row's edges: columns from one block to a
+    // few, around where the inside form starts and stops (2 pixels each side),
+    // and rows and columns around the 32 x 32 tiles and the exact writes at the
+    // end of the destination rows.
+    struct Shape {
+        std::int32_t rows, cols;
+    };
+    const Shape shapes[] = {{8, 8},   {8, 9},   {8, 10},  {8, 11},  {8, 12},  {9, 17},  {10, 18}, {11, 19},
+                            {16, 20}, {31, 23}, {32, 24}, {33, 25}, {39, 26}, {40, 31}, {41, 32}, {63, 33},
+                            {64, 47}, {65, 48}, {66, 49}, {100, 8}, {8, 100}, {95, 63}, {97, 65}, {200, 97}};
+    const std::size_t sourceOffsets[] = {0, 1, 61};
+    const std::size_t destinationOffsets[] = {0, 5, 40};
+    unsigned seed = 5000;
+    for (const Candidate& k : Candidates()) {
+        if (k.pixelBytes != 3) continue;
+        for (const Shape& s : shapes)
+            for (std::size_t sourceOffset : sourceOffsets)
+                for (std::size_t destinationOffset : destinationOffsets)
+                    for (bool reversedSource : {false, true})
+                        ExpectFastEqualsPlain(k, s.rows, s.cols, sourceOffset, destinationOffset, reversedSource,
+                                              seed++);
+    }
+}
+
+TEST(TransposeKernels, FastFormsReadOnlyTheirPlane)
+{
+    // Source rows apart by more than their bytes, with the gaps and the bytes
+    // around the plane poisoned under AddressSanitizer, so a load past a row's
+    // first or last pixel fails; without it the results are still compared.
+    struct Shape {
+        std::int32_t rows, cols;
+    };
+    const Shape shapes[] = {{8, 8}, {8, 11}, {16, 12}, {17, 33}, {33, 16}, {49, 25}, {64, 64}, {97, 70}};
+    unsigned seed = 7000;
+    for (const Candidate& k : Candidates())
+        for (const Shape& s : shapes) {
+            if (s.rows < k.minRows || s.cols < k.minCols) continue;
+            const std::size_t rowBytes = static_cast<std::size_t>(s.cols) * k.pixelBytes;
+            const std::size_t stride = (rowBytes + 7) / 8 * 8 + 40;
+            std::vector<unsigned char> source = RandomBytes(64 + stride * s.rows + 64, seed++);
+            unsigned char* first = source.data() + 64;
+            const std::ptrdiff_t destinationStride = std::ptrdiff_t{s.rows} * k.pixelBytes;
+            std::vector<unsigned char> expected(static_cast<std::size_t>(destinationStride) * s.cols);
+            std::vector<unsigned char> produced(expected.size());
+            for (bool reversed : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << k.name << " " << s.rows << "x" << s.cols << (reversed ? " reversed" : ""));
+                const transpose::Plane plane{reversed ? first + (s.rows - 1) * stride : first,
+                                             reversed ? -std::ptrdiff_t(stride) : std::ptrdiff_t(stride),
+                                             expected.data(), destinationStride, s.rows, s.cols};
+                k.plain(plane);
+                ZYP_POISON(source.data(), 64);
+                for (std::int32_t r = 0; r < s.rows; ++r) ZYP_POISON(first + r * stride + rowBytes, stride - rowBytes);
+                ZYP_POISON(first + s.rows * stride, 64);
+                transpose::Plane fast = plane;
+                fast.destination = produced.data();
+                k.fast(fast);
+                ZYP_UNPOISON(source.data(), source.size());
+                EXPECT_EQ(produced, expected);
+            }
+        }
 }
 
 TEST(TransposeKernels, BandsOfDestinationRowsGiveTheWhole)
