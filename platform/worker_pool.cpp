@@ -297,6 +297,11 @@ std::int32_t RunningWorkers()
     return running.load(std::memory_order_acquire);
 }
 
+std::int32_t SleepingWorkers()
+{
+    return sleepers.load(std::memory_order_acquire);
+}
+
 void LimitThreadsForTesting(std::int32_t threads)
 {
     testLimit.store(threads, std::memory_order_relaxed);
