@@ -4,7 +4,7 @@
 // images. Rows are named
 //   <operation>/<size>/ours_threads:<n>, .../ours_default, .../opencv_threads:1
 //   and .../opencv_default;
-// the default rows count the threads they were allowed. ours_default against
+// each row counts the threads it was allowed. ours_default against
 // opencv_default is what a user gets from either without setting anything.
 // The machine may be shared: run with repetitions and read the medians.
 #include <benchmark/benchmark.h>
@@ -205,7 +205,7 @@ Work MagnifierWork(const char* name, int side, int lensSide)
 void RunOurs(benchmark::State& state, const Work* work, std::int32_t threads)
 {
     LimitThreadsForTesting(threads);
-    if (threads == 0) state.counters["threads"] = ThreadLimit();
+    state.counters["threads"] = ThreadLimit();
     for (auto _ : state) {
         work->ours();
         benchmark::ClobberMemory();
@@ -219,7 +219,7 @@ void RunOurs(benchmark::State& state, const Work* work, std::int32_t threads)
 void RunOpenCv(benchmark::State& state, const Work* work, int threads)
 {
     cv::setNumThreads(threads > 0 ? threads : -1);
-    if (threads == 0) state.counters["threads"] = cv::getNumThreads();
+    state.counters["threads"] = cv::getNumThreads();
     for (auto _ : state) {
         work->opencv();
         benchmark::ClobberMemory();
