@@ -51,12 +51,16 @@ std::atomic<std::int32_t> testBandsPerThread{0};
 std::atomic<std::int32_t> startsAllowed{-1};
 std::atomic<bool> stopRequested{false};
 
+// Each on its own cache line: every band taken writes the ticket and every band
+// done the count, while idle workers read the ticket.
 // The call in progress (see above); 0 before the first.
-std::atomic<std::uint64_t> ticket{0};
+alignas(64) std::atomic<std::uint64_t> ticket{0};
 // Bands of the current call finished.
-std::atomic<std::int32_t> done{0};
-// Workers asleep on the work condition, and whether the caller sleeps on the
-// done one: the waking side takes the mutex only when someone sleeps.
+alignas(64) std::atomic<std::int32_t> done{0};
+// Workers spinning for the next call and asleep on the work condition, and
+// whether the caller sleeps on the done one: a call wakes only the sleepers the
+// spinning workers leave it short of, and takes the mutex only then.
+alignas(64) std::atomic<std::int32_t> spinners{0};
 std::atomic<std::int32_t> sleepers{0};
 std::atomic<bool> callerAsleep{false};
 // The current call's band. Written by the caller before it posts the call, read
@@ -108,12 +112,16 @@ void WorkerMain(void*)
     // ended has no band left.
     std::uint64_t seen = kNoCall;
     for (;;) {
-        std::uint64_t t = ticket.load(std::memory_order_acquire);
+        // Counted while spinning: a caller that still counts this one after it
+        // stopped is seen by its test of the ticket below.
+        spinners.fetch_add(1);
+        std::uint64_t t = ticket.load();
         for (std::int32_t k = 0; k < kSpinPauses && CallOf(t) == seen; ++k) {
             if (stopRequested.load(std::memory_order_acquire)) break;
             threads::SpinPause();
             t = ticket.load(std::memory_order_acquire);
         }
+        spinners.fetch_sub(1);
         if (CallOf(t) == seen) {
             threads::Lock(mutex);
             // Counted before the test, so that a caller posting now either is
@@ -248,14 +256,17 @@ void RunBands(std::int32_t bands, TgbBandFunction band, void* context)
     ticket.store((call << kCallShift) | (std::uint64_t(helpers) << kHelpersShift) |
                  (std::uint64_t(bands) << kBandsShift));
     // Spinning workers see the call by themselves; sleeping ones are woken, as
-    // many as may help, outside the lock so that they do not wake into it.
+    // many as the seats the spinning ones leave, outside the lock so that they
+    // do not wake into it.
     const std::int32_t asleep = sleepers.load();
-    if (asleep > 0) {
+    const std::int32_t missing = helpers - spinners.load();
+    const std::int32_t wake = missing < asleep ? missing : asleep;
+    if (wake > 0) {
         // Taking the lock once waits out a worker between counting itself
         // asleep and its wait, so the wake-ups below reach it.
         threads::Lock(mutex);
         threads::Unlock(mutex);
-        for (std::int32_t k = 0; k < helpers && k < asleep; ++k) threads::WakeOne(threads::PoolWorkCondition());
+        for (std::int32_t k = 0; k < wake; ++k) threads::WakeOne(threads::PoolWorkCondition());
     }
 
     Drain(call);
