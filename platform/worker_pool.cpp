@@ -38,7 +38,7 @@ constexpr std::uint64_t CallOf(std::uint64_t t) { return t >> kCallShift; }
 // Waking a sleeping thread costs about as much as a small band's work, so after
 // a call the workers, and a caller waiting for them, spin this many pauses
 // before they sleep: calls that follow one another find them awake. Bounded, so
-// an idle host burns no processor time (about a quarter of a millisecond here).
+// an idle host burns no processor time (a quarter of a millisecond or so).
 constexpr std::int32_t kSpinPauses = 8000;
 
 // Taken by the call that uses the workers, and by StopWorkers.
@@ -112,8 +112,8 @@ void WorkerMain(void*)
     // ended has no band left.
     std::uint64_t seen = kNoCall;
     for (;;) {
-        // Counted while spinning: a caller that still counts this one after it
-        // stopped is seen by its test of the ticket below.
+        // Counted while spinning. A caller that still counts this one after it
+        // stopped had posted its call before, so the test of the ticket below sees it.
         spinners.fetch_add(1);
         std::uint64_t t = ticket.load();
         for (std::int32_t k = 0; k < kSpinPauses && CallOf(t) == seen; ++k) {
