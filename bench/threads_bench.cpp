@@ -1,7 +1,11 @@
-// Our calls at 1, 2, 4 and 8 threads, beside OpenCV doing the same work on one
-// thread and at its default thread count: the sizes of the single-threaded
-// benchmarks and 2048 x 2048 and 4096 x 4096 images. Rows are named
-//   <operation>/<size>/ours_threads:<n>, .../opencv_threads:1 and .../opencv_default.
+// Our calls at 1, 2, 4 and 8 threads and at our default thread count, beside
+// OpenCV doing the same work on one thread and at its default thread count: the
+// sizes of the single-threaded benchmarks and 2048 x 2048 and 4096 x 4096
+// images. Rows are named
+//   <operation>/<size>/ours_threads:<n>, .../ours_default, .../opencv_threads:1
+//   and .../opencv_default;
+// each row counts the threads it was allowed. ours_default against
+// opencv_default is what a user gets from either without setting anything.
 // The machine may be shared: run with repetitions and read the medians.
 #include <benchmark/benchmark.h>
 
@@ -197,9 +201,11 @@ Work MagnifierWork(const char* name, int side, int lensSide)
     return w;
 }
 
+// threads 0: our default (ZYP_THREADS, else the processors up to the cap).
 void RunOurs(benchmark::State& state, const Work* work, std::int32_t threads)
 {
     LimitThreadsForTesting(threads);
+    state.counters["threads"] = ThreadLimit();
     for (auto _ : state) {
         work->ours();
         benchmark::ClobberMemory();
@@ -213,6 +219,7 @@ void RunOurs(benchmark::State& state, const Work* work, std::int32_t threads)
 void RunOpenCv(benchmark::State& state, const Work* work, int threads)
 {
     cv::setNumThreads(threads > 0 ? threads : -1);
+    state.counters["threads"] = cv::getNumThreads();
     for (auto _ : state) {
         work->opencv();
         benchmark::ClobberMemory();
@@ -270,6 +277,9 @@ int main(int argc, char** argv)
                 ->Unit(benchmark::kMicrosecond)
                 ->UseRealTime();
         }
+        benchmark::RegisterBenchmark((work.name + "/ours_default").c_str(), RunOurs, &work, 0)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
 #ifdef ZYP_HAVE_OPENCV
         benchmark::RegisterBenchmark((work.name + "/opencv_threads:1").c_str(), RunOpenCv, &work, 1)
             ->Unit(benchmark::kMicrosecond)

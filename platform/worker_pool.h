@@ -71,8 +71,10 @@ void ForEachBand(std::int32_t bands, Body& body)
 // start them again.
 void StopWorkers();
 
-// Worker threads alive now.
+// Worker threads alive now, and those of them asleep waiting for a call (after
+// a call they spin only briefly).
 std::int32_t RunningWorkers();
+std::int32_t SleepingWorkers();
 
 // For tests: a thread limit that replaces the setting (0 lifts it), and a split
 // threshold that replaces kSplitThresholdBytes (0 restores it).

@@ -3,6 +3,7 @@
 // work when threads cannot be had, and hosts on several threads each getting
 // what a lone caller gets.
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -110,6 +111,47 @@ TEST_F(WorkerLifetime, StartWithTheFirstSplitCallAndEndWithTheLastObject)
     second->Release();
     EXPECT_EQ(RunningWorkers(), 0);
     EXPECT_EQ(DllCanUnloadNow(), S_OK);
+}
+
+// Workers spin only a moment after a call, so an idle host burns nothing, and
+// the next call wakes them: its bands wait for one another, so it ends only
+// when every allowed thread has joined it (or at a deadline, as a failure).
+TEST_F(WorkerLifetime, IdleWorkersSleepAndTheNextCallWakesThem)
+{
+    constexpr std::int32_t kThreads = 4;
+    using Clock = std::chrono::steady_clock;
+    const auto deadlineFromNow = [] { return Clock::now() + std::chrono::seconds(20); };
+    struct Meeting {
+        std::atomic<std::int32_t> arrived{0};
+        std::atomic<bool> allMet{true};
+        Clock::time_point deadline;
+    };
+    auto meet = [](void* context, std::int32_t) {
+        Meeting& m = *static_cast<Meeting*>(context);
+        m.arrived.fetch_add(1);
+        while (m.arrived.load() < kThreads) {
+            if (Clock::now() > m.deadline) {
+                m.allMet.store(false);
+                return;
+            }
+            std::this_thread::yield();
+        }
+    };
+    LimitThreadsForTesting(kThreads);
+    for (int round = 0; round < 3; ++round) {
+        Meeting m;
+        m.deadline = deadlineFromNow();
+        RunBands(kThreads, meet, &m);
+        EXPECT_TRUE(m.allMet.load()) << "round " << round << ": not every allowed thread joined the call";
+        EXPECT_EQ(RunningWorkers(), kThreads - 1);
+        const auto deadline = deadlineFromNow();
+        while (SleepingWorkers() < kThreads - 1 && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(SleepingWorkers(), kThreads - 1) << "round " << round;
+    }
+    StopWorkers();
+    EXPECT_EQ(RunningWorkers(), 0);
+    EXPECT_EQ(SleepingWorkers(), 0);
 }
 
 TEST_F(WorkerLifetime, ThreadsThatCannotStartLeaveTheWorkToTheCaller)
