@@ -7,47 +7,17 @@ namespace ZYP_image::transpose {
 
 namespace {
 
-// Interleaving register i with register i + 8 four times moves every byte of
-// each lane from (row, column) to (column, row): each pass rotates the 8-bit
-// address by one.
-inline void InterleaveRows(__m256i a[16])
-{
-    __m256i b[16];
-    for (int pass = 0; pass < 4; ++pass) {
-        for (int i = 0; i < 8; ++i) {
-            b[2 * i] = _mm256_unpacklo_epi8(a[i], a[i + 8]);
-            b[2 * i + 1] = _mm256_unpackhi_epi8(a[i], a[i + 8]);
-        }
-        for (int r = 0; r < 16; ++r) a[r] = b[r];
-    }
-}
-
-// 16 rows x 32 columns: the in-lane interleave of the 16 x 16 form works on two
-// blocks at once, the low lanes giving destination rows 0-15, the high lanes 16-31.
-void Transpose16x32(const unsigned char* source, std::ptrdiff_t sourceStride, unsigned char* destination,
-                    std::ptrdiff_t destinationStride)
-{
-    __m256i a[16];
-    for (int r = 0; r < 16; ++r)
-        a[r] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + r * sourceStride));
-    InterleaveRows(a);
-    for (int r = 0; r < 16; ++r) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + r * destinationStride), _mm256_castsi256_si128(a[r]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + (r + 16) * destinationStride),
-                         _mm256_extracti128_si256(a[r], 1));
-    }
-}
-
 constexpr std::int32_t kTile = 64;
 
-// Rows 0-7 of a 16 x 16 block in each lane through the first three
-// interleaves (bytes, pairs, quads): out[q] ends with columns 2q and 2q + 1 of
-// those rows, eight bytes each. Plain variables, not arrays, so that the
+// Rows 0-7 (`stride` apart) of a 16 x 16 block in each lane through the first
+// three interleaves (bytes, pairs, quads): out[q] ends with columns 2q and 2q + 1
+// of those rows, eight bytes each; the 64-bit interleave with rows 8-15 finishes
+// the transpose. Plain variables, not arrays, so that the
 // compiler keeps all sixteen in registers.
-inline void InterleaveEightRows(const unsigned char* from, __m256i& o0, __m256i& o1, __m256i& o2, __m256i& o3,
-                                __m256i& o4, __m256i& o5, __m256i& o6, __m256i& o7)
+inline void InterleaveEightRows(const unsigned char* from, std::ptrdiff_t stride, __m256i& o0, __m256i& o1,
+                                __m256i& o2, __m256i& o3, __m256i& o4, __m256i& o5, __m256i& o6, __m256i& o7)
 {
-    const auto row = [from](int r) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32 * r)); };
+    const auto row = [=](int r) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + r * stride)); };
     // Bytes of row pairs (0,1) (2,3) (4,5) (6,7): columns 0-7 in a0-a3, 8-15 in a4-a7.
     const __m256i r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
     const __m256i a0 = _mm256_unpacklo_epi8(r0, r1), a4 = _mm256_unpackhi_epi8(r0, r1);
@@ -80,8 +50,8 @@ void Transpose64x16(const unsigned char* block, unsigned char* destination, std:
     for (int h = 0; h < 2; ++h) {
         const unsigned char* from = block + h * 16 * 32;
         __m256i a0, a1, a2, a3, a4, a5, a6, a7, b0, b1, b2, b3, b4, b5, b6, b7;
-        InterleaveEightRows(from, a0, a1, a2, a3, a4, a5, a6, a7);
-        InterleaveEightRows(from + 8 * 32, b0, b1, b2, b3, b4, b5, b6, b7);
+        InterleaveEightRows(from, 32, a0, a1, a2, a3, a4, a5, a6, a7);
+        InterleaveEightRows(from + 8 * 32, 32, b0, b1, b2, b3, b4, b5, b6, b7);
         unsigned char* out = destination + 32 * h;
         // Rows 0-7 beside rows 8-15 of one column: one destination line's 32 bytes.
         const auto store = [&](int q, __m256i top, __m256i bottom) {
@@ -99,6 +69,34 @@ void Transpose64x16(const unsigned char* block, unsigned char* destination, std:
         store(6, a6, b6);
         store(7, a7, b7);
     }
+}
+
+// 16 rows x 32 columns: the 16 x 16 transpose on two blocks at once, the low
+// lanes giving destination rows 0-15, the high lanes 16-31.
+void Transpose16x32(const unsigned char* source, std::ptrdiff_t sourceStride, unsigned char* destination,
+                    std::ptrdiff_t destinationStride)
+{
+    __m256i a0, a1, a2, a3, a4, a5, a6, a7, b0, b1, b2, b3, b4, b5, b6, b7;
+    InterleaveEightRows(source, sourceStride, a0, a1, a2, a3, a4, a5, a6, a7);
+    InterleaveEightRows(source + 8 * sourceStride, sourceStride, b0, b1, b2, b3, b4, b5, b6, b7);
+    const auto storeLanes = [&](int row, __m256i lanes) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + row * destinationStride),
+                         _mm256_castsi256_si128(lanes));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + (row + 16) * destinationStride),
+                         _mm256_extracti128_si256(lanes, 1));
+    };
+    const auto store = [&](int q, __m256i top, __m256i bottom) {
+        storeLanes(2 * q, _mm256_unpacklo_epi64(top, bottom));
+        storeLanes(2 * q + 1, _mm256_unpackhi_epi64(top, bottom));
+    };
+    store(0, a0, b0);
+    store(1, a1, b1);
+    store(2, a2, b2);
+    store(3, a3, b3);
+    store(4, a4, b4);
+    store(5, a5, b5);
+    store(6, a6, b6);
+    store(7, a7, b7);
 }
 
 // Where tiles along one side start so that they begin on a 64-byte line: the
@@ -194,8 +192,8 @@ void TransposeTiles(const Plane& p)
 // blocks with at least 2 pixels before them and 2 after (see Pixels3InsideRow);
 // at a row's edges from two 16-byte loads within the block. Inside a row a block
 // takes 40 vector operations besides its loads and stores, against 72 for two
-// broadcast loads and a blend per row and a permute and a gather per destination row. The rows are then transposed as dwords in
-// each lane, which leaves destination row q's pixels from source rows 0-3 in the
+// broadcast loads and a blend per row and a permute and a gather per destination
+// row. The rows are then transposed as dwords in each lane, which leaves destination row q's pixels from source rows 0-3 in the
 // low lane of one register and those from rows 4-7 in the low lane of another,
 // and row q + 4's in their high lanes; each lane is packed to 12 bytes. Row q is
 // written as two 16-byte stores, at 0 and at 12, row q + 4 as one 32-byte store
