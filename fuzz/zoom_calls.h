@@ -94,7 +94,10 @@ public:
 
 private:
     // A rectangle is written on success only, is at least 16 x 16, and agrees
-    // with the buffer size for the same factors.
+    // with the buffer size for the same factors. Its right and bottom are the
+    // placement plus the produced size in int32 arithmetic, which wraps for a
+    // display rectangle at the ends of the int32 range, so its sides are the
+    // differences in that same arithmetic.
     void CheckRect(bool xy, double fx, double fy)
     {
         Interface* zoom = this->Object();
@@ -104,8 +107,12 @@ private:
             FUZZ_CHECK(SameRect(r, kUntouchedRect));
             return;
         }
-        const std::int64_t w = static_cast<std::int64_t>(r.right) - r.left;
-        const std::int64_t h = static_cast<std::int64_t>(r.bottom) - r.top;
+        const auto side = [](std::int32_t from, std::int32_t to) {
+            return static_cast<std::int64_t>(static_cast<std::int32_t>(static_cast<std::uint32_t>(to) -
+                                                                        static_cast<std::uint32_t>(from)));
+        };
+        const std::int64_t w = side(r.left, r.right);
+        const std::int64_t h = side(r.top, r.bottom);
         FUZZ_CHECK(w >= 16 && h >= 16);
         geometryFixed = true;
         const std::int32_t size = xy ? zoom->GetBufferSizeXY(fx, fy) : zoom->GetBufferSize(fx);
