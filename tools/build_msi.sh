@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows installer ZYPDynamicOperations-<version>-x64.msi with wixl
 # (Debian: wixl): the 64-bit and the 32-bit DLL, zyp-display.exe (64-bit), the
-# public header and the README, for 64-bit Windows.
+# public header, the README and the licences of the libraries linked into them,
+# for 64-bit Windows.
 #   tools/build_msi.sh [output folder] [product version]
 #   defaults: build-windows/installer, the version in the DLL's version resource
 #   (another one only for testing upgrades).
@@ -50,6 +51,17 @@ mkdir -p "$stage/x64" "$stage/x86"
 cp "$build_x86_64/ZYPDynamicOperations.dll" "$build_x86_64/tools/zyp-display/zyp-display.exe" "$stage/x64/"
 cp "$build_i686/ZYPDynamicOperations.dll" "$stage/x86/"
 cp "$root/README.md" "$root/include/ZYPDynamicOperations.h" "$root/tools/msi/ZYPDynamicOperations.wxs" "$stage/"
+# The licences of what is linked into the installed files: into zyp-display.exe
+# DCMTK, OpenJPEG, libpng and zlib (kept with their build), into every file the
+# compiler's C and C++ runtime.
+mkdir -p "$stage/licenses"
+libraries="$(bash "$root/tools/build_windows_dicom_libraries.sh" --prefix x86_64)"
+for name in DCMTK OpenJPEG libpng zlib; do
+  cp "$libraries/share/licenses/$name.txt" "$stage/licenses/" ||
+    { echo "build_msi: no $name licence in $libraries (tools/build_windows_dicom_libraries.sh)" >&2; exit 1; }
+done
+cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$stage/licenses/mingw-w64.txt"
+cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licenses/GCC-runtime.txt"
 
 ZYP_REGISTRY_FILE="$stage/registry.reg" "$linux_build/tools/zyp-regsvr/zyp-regsvr" -s "$module"
 python3 "$root/tools/msi/registry_wxi.py" "$stage/registry.reg" "$module" dll64 reg64_ all >"$stage/registry64.wxi"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows DLL (ZYPDynamicOperations.dll), the unit tests, the COM
-# client, the digest program and zyp-display.exe with mingw-w64, for each
+# client, the digest program, zyp-display.exe and zyp-view.exe with mingw-w64, for each
 # architecture asked for (default: all):
 #   tools/build_windows.sh [x86_64] [i686]
 # x86_64 builds in build-windows/, i686 (32-bit) in build-windows-i686/.
@@ -13,6 +13,8 @@ source "$root/tools/windows_architectures.sh"
 select_windows_architectures "$@"
 
 bash "$root/tools/install_packages.sh"
+# DCMTK, OpenJPEG and libpng for the programs, once per machine (a cache outside the tree).
+bash "$root/tools/build_windows_dicom_libraries.sh" "${selected_architectures[@]}"
 
 jobs="${ZYP_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 for arch in "${selected_architectures[@]}"; do

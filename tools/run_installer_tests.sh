@@ -7,7 +7,8 @@
 #      registry view each hold exactly the entries that the DLL installed for
 #      that view writes with its own DllRegisterServer;
 #   4. the 64-bit and the 32-bit COM client create every class through the
-#      installed registration, and the installed zyp-display.exe runs through it;
+#      installed registration, and the installed zyp-display.exe runs through it,
+#      on the phantom and on a JPEG-LS DICOM file;
 #   5. a silent uninstall leaves no class key or ProgID key in either view, no
 #      installed file or folder and no entry in the list of installed programs.
 #
@@ -91,7 +92,9 @@ declare -A installed_dll=(
 program_files64="$WINEPREFIX/drive_c/Program Files/ZYPDynamicOperations"
 program_files32="$WINEPREFIX/drive_c/Program Files (x86)/ZYPDynamicOperations"
 declare -A installed_files=(
-  ["$program_files64"]="ZYPDynamicOperations.dll zyp-display.exe README.md include/ZYPDynamicOperations.h"
+  ["$program_files64"]="ZYPDynamicOperations.dll zyp-display.exe README.md include/ZYPDynamicOperations.h
+    licenses/DCMTK.txt licenses/OpenJPEG.txt licenses/libpng.txt licenses/zlib.txt licenses/mingw-w64.txt
+    licenses/GCC-runtime.txt"
   ["$program_files32"]="ZYPDynamicOperations.dll"
 )
 client() { local arch="$1"; shift; "${loader[$arch]}" "${build[$arch]}/tests/windows_client/windows_client.exe" "$@"; }
@@ -200,6 +203,15 @@ run_wine "$display" --version | tr -d '\r' | grep -qx "zyp-display $version" ||
   fail "installed zyp-display.exe --version"
 run_wine "$display" --sheet -o 'C:\sheet.png' >/dev/null || fail "installed zyp-display.exe --sheet through the registered DLL"
 [[ -s "$WINEPREFIX/drive_c/sheet.png" ]] || fail "installed zyp-display.exe wrote no sheet"
+# DICOM with every library it links: the installed program needs no file beside it.
+jpeg_ls="$(dpkg-query -L python3-pydicom 2>/dev/null | grep '/test_files/MR_small_jpeg_ls_lossless\.dcm$' || true)"
+if [[ -n "$jpeg_ls" ]]; then
+  cp "$jpeg_ls" "$WINEPREFIX/drive_c/jpeg-ls.dcm"
+  run_wine "$display" -o 'C:\dicom.png' 'C:\jpeg-ls.dcm' >/dev/null || fail "installed zyp-display.exe on a JPEG-LS DICOM"
+  [[ -s "$WINEPREFIX/drive_c/dicom.png" ]] || fail "installed zyp-display.exe wrote no picture of a DICOM file"
+else
+  fail "no test files of python3-pydicom"
+fi
 
 echo "== 5. silent uninstall"
 run_wine msiexec /x "$(to_windows "$msi")" /qn || fail "msiexec /x (status $?)"

@@ -15,8 +15,13 @@
 #      committed memory left behind;
 #   4. zyp-display.exe, reaching the registered DLL through CoCreateInstance, draws
 #      the contact sheet and a PGM and a PPM pipeline with exactly the pixels of
-#      the Linux zyp-display, and refuses a DICOM and a missing file without
+#      the Linux zyp-display, and refuses a broken and a missing file without
 #      writing anything;
+#   4a. on every DICOM file the Linux display tests write (DCMTK's, GDCM's and
+#      OpenJPEG's programs write some) with the tests' own options, and on those
+#      of python3-pydicom, zyp-display.exe gives what the Linux one gives: exit
+#      status, output line, messages and pixels; from and to a folder and file
+#      names outside the ANSI code page (compare_windows_display.py);
 #   4b. zyp-view.exe, on a virtual X server, starts on the phantom, draws it with
 #      the Linux pixels and quits on its key (run_wine_viewer_test.sh);
 #   5. regsvr32 /u /s removes it all, and no class can be created any more;
@@ -54,7 +59,7 @@ else
   # An older configuration may not know the programs' targets yet.
   cmake -S "$root" -B "$linux_build" >/dev/null
 fi
-cmake --build "$linux_build" -j "$jobs" --target zyp-digest zyp-display zyp-view
+cmake --build "$linux_build" -j "$jobs" --target zyp-digest zyp-display zyp-view test_display
 
 source "$root/tools/wine_prefix.sh"
 find_wine64 run_wine_tests
@@ -118,6 +123,16 @@ ZYP_THREADS=1 ZYP_SIMD=scalar "$linux_digest" >"$linux_results/digest-threads1-s
 cmp -s "$linux_results/digest.txt" "$linux_results/digest-threads1-scalar.txt" ||
   fail "Linux digests with ZYP_THREADS=1 ZYP_SIMD=scalar differ from the default ones"
 
+# The DICOM files the Linux display tests write, DCMTK's, GDCM's and OpenJPEG's
+# programs among the writers, with the runs of zyp-display they make on them.
+dicom_cases="$linux_results/dicom-cases"
+mkdir -p "$dicom_cases"
+ZYP_DISPLAY_KEEP_DICOM="$dicom_cases" "$linux_build/tests/display/test_display" --gtest_brief=1 >/dev/null ||
+  fail "the Linux display tests, run to keep their DICOM files"
+pydicom_sample="$(dpkg-query -L python3-pydicom 2>/dev/null | grep '/test_files/693_J2KI\.dcm$' || true)"
+[[ -n "$pydicom_sample" ]] || fail "no test files of python3-pydicom"
+pydicom_files="$(dirname "${pydicom_sample:-.}")"
+
 # ---- Steps run for every architecture, in this order (see architecture_steps).
 
 step_unit_tests() {
@@ -169,8 +184,7 @@ step_unload_rounds() {
 }
 
 step_display() {
-  # The same command on both sides; the PNG files are compared pixel for pixel
-  # (the Windows build writes them uncompressed, libpng compresses them).
+  # The same command on both sides; the PNG files are compared pixel for pixel.
   local display_exe="$zyp_dir/zyp-display.exe"
   local linux_display=("$linux_build/tools/zyp-display/zyp-display" --library "$linux_build/libZYPDynamicOperations.so")
   cp "$win_build/tools/zyp-display/zyp-display.exe" "$display_exe"
@@ -213,8 +227,8 @@ PY
     python3 "$root/tools/compare_png_pixels.py" "$linux_png" "$results/display/$name.png" ||
       fail "zyp-display $name: the $win_arch PNG differs from the Linux one"
   done
-  # Bad input: a clear message, a non-zero status and no file.
-  for entry in "in.dcm|DICOM input is not supported in this build" "absent.pgm|cannot open"; do
+  # Bad input: a clear message, a non-zero status and no file (DICOM ones: step_dicom).
+  for entry in "absent.pgm|cannot open" "in.dcm|unsupported DICOM: no pixel data"; do
     IFS='|' read -r input message <<<"$entry"
     status=0
     run_wine "$display_exe" -o "$win_dir\\bad.png" "$win_dir\\$input" >/dev/null 2>"$results/display/bad.err" || status=$?
@@ -226,6 +240,19 @@ PY
     fi
   done
   echo "${#display_cases[@]} pictures compared, 2 bad inputs checked"
+}
+
+# DICOM through both builds: the display tests' files and runs, python3-pydicom's
+# files, each frame count's last frame and one past it; the same status, output
+# line, messages and pixels. Every input and output lies in a folder named in
+# Cyrillic and Chinese with spaces.
+step_dicom() {
+  local folder="dicom снимки 图像"
+  python3 "$root/tools/compare_windows_display.py" \
+    --linux "$linux_build/tools/zyp-display/zyp-display" "$linux_build/libZYPDynamicOperations.so" \
+    --wine "$wine" --exe "$win_dir\\zyp-display.exe" --dll "$dll" \
+    --folder "$zyp_dir/$folder" "$win_dir\\$folder" --results "$results/dicom" \
+    --cases "$dicom_cases" --files "$pydicom_files" || fail "$win_arch zyp-display.exe on DICOM differs from Linux"
 }
 
 step_viewer() {
@@ -299,6 +326,7 @@ architecture_steps=(
   step_guide_examples
   step_unload_rounds
   step_display
+  step_dicom
   step_viewer
   step_unregister
   step_registration_paths

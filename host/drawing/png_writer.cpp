@@ -1,12 +1,11 @@
 #include "drawing/png_writer.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <png.h>
-#include <unistd.h>
 
+#include "files/output_file.h"
 #include "tool_error.h"
 
 namespace zyp_display {
@@ -20,19 +19,21 @@ void WritePng(const std::string& path, const Raster& raster)
     image.height = static_cast<png_uint_32>(raster.height);
     image.format = raster.channels == 3 ? PNG_FORMAT_RGB : PNG_FORMAT_GRAY;
 
-    const std::string temporary = path + ".partial-" + std::to_string(::getpid());
-    const int ok = png_image_write_to_file(&image, temporary.c_str(), 0, raster.data.data(),
-                                           raster.width * raster.channels, nullptr);
+    // Encoded in memory, so the file is opened by our own code, which takes
+    // any file name the platform has.
+    const png_int_32 stride = raster.width * raster.channels;
+    png_alloc_size_t size = 0;
+    std::vector<unsigned char> png;
+    bool ok = png_image_write_get_memory_size(image, size, 0, raster.data.data(), stride, nullptr) != 0;
+    if (ok) {
+        png.resize(size);
+        ok = png_image_write_to_memory(&image, png.data(), &size, 0, raster.data.data(), stride, nullptr) != 0;
+        png.resize(size);
+    }
     if (!ok) {
-        const std::string reason = image.message;
-        std::remove(temporary.c_str());
-        throw ToolError(ExitCode::OutputFailed, path + ": cannot write PNG (" + reason + ")");
+        throw ToolError(ExitCode::OutputFailed, path + ": cannot write PNG (" + image.message + ")");
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const std::string reason = std::strerror(errno);
-        std::remove(temporary.c_str());
-        throw ToolError(ExitCode::OutputFailed, path + ": cannot write PNG (" + reason + ")");
-    }
+    WriteWholeFile(path, png, "PNG");
 }
 
 }  // namespace zyp_display

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "files/file_names.h"
+
 namespace zyp_display {
 
 class LoadedLibrary {
@@ -68,7 +70,7 @@ std::shared_ptr<LoadedLibrary> LoadedLibrary::Open(const std::string& path)
     if (path.empty()) {
         return library;
     }
-    library->module_ = LoadLibraryA(path.c_str());
+    library->module_ = LoadLibraryW(FilePath(path).c_str());
     if (library->module_ == nullptr) {
         LibraryUnavailable("cannot load the library " + path + ": " + SystemMessage(GetLastError()));
     }

@@ -13,6 +13,7 @@
 #include <dcmtk/dcmjpls/djdecode.h>
 #include <dcmtk/oflog/oflog.h>
 
+#include "files/file_names.h"
 #include "reading/dicom_pixels.h"
 #include "reading/jpeg2000_decoder.h"
 #include "tool_error.h"
@@ -304,7 +305,7 @@ DicomFile::DicomFile(const std::string& path) : state_(std::make_unique<State>()
     State& s = *state_;
     s.path = path;
 
-    OFCondition status = s.file.loadFile(path.c_str());
+    OFCondition status = s.file.loadFile(OFFilename(FilePath(path).c_str()));
     if (status.bad()) {
         Fail(path, std::string("not a DICOM, binary PGM or PPM file (") + status.text() + ")");
     }

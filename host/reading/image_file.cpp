@@ -2,13 +2,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 #include <vector>
 
-#include <sys/stat.h>
-
+#include "files/file_names.h"
 #include "reading/dicom_reader.h"
 #include "reading/pnm_reader.h"
 #include "tool_error.h"
@@ -17,14 +17,16 @@ namespace zyp_display {
 
 ImageFile::ImageFile(const std::string& path) : path_(path)
 {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        throw ToolError(ExitCode::BadInput, path + ": cannot open: " + std::strerror(errno));
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(FilePath(path), error);
+    if (error) {
+        throw ToolError(ExitCode::BadInput, path + ": cannot open: " + error.message());
     }
-    if (!S_ISREG(info.st_mode)) {
+    if (!std::filesystem::is_regular_file(status)) {
         throw ToolError(ExitCode::BadInput, path + ": not a regular file");
     }
-    std::ifstream in(path, std::ios::binary);
+    errno = 0;
+    std::ifstream in(FilePath(path), std::ios::binary);
     if (!in) {
         throw ToolError(ExitCode::BadInput, path + ": cannot open: " + std::strerror(errno));
     }

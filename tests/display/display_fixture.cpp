@@ -1,5 +1,7 @@
 #include "display_fixture.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -20,7 +22,82 @@ std::string Slurp(const std::filesystem::path& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+bool IsDicomFile(const std::filesystem::path& path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return false;
+    }
+    const std::string head = Slurp(path).substr(0, 132);
+    return head.size() == 132 && head.compare(128, 4, "DICM") == 0;
+}
+
+// The keep folder: ZYP_DISPLAY_KEEP_DICOM, or empty.
+std::filesystem::path KeepFolder()
+{
+    const char* keep = std::getenv("ZYP_DISPLAY_KEEP_DICOM");
+    return keep == nullptr ? std::filesystem::path() : std::filesystem::path(keep);
+}
+
+// Copies a DICOM file into the keep folder under the running test's name and
+// returns the copy's name there.
+std::string KeepDicomFile(const std::filesystem::path& keep, const std::filesystem::path& file)
+{
+    static int kept = 0;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = test == nullptr ? "outside-a-test" : std::string(test->test_suite_name()) + "." + test->name();
+    std::replace(name.begin(), name.end(), '/', '.');
+    name += '-';
+    name += std::to_string(++kept);
+    name += ".dcm";
+    std::filesystem::copy_file(file, keep / name, std::filesystem::copy_options::overwrite_existing);
+    return name;
+}
+
+// A run of zyp-display on a DICOM file, kept as NAME.run beside the input's
+// copy NAME.dcm: every argument but the input, the output file and the
+// library, one a line.
+void KeepDisplayRun(const std::vector<std::string>& arguments)
+{
+    const std::filesystem::path keep = KeepFolder();
+    if (keep.empty()) {
+        return;
+    }
+    std::string input;
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if ((argument == "-o" || argument == "--output" || argument == "--library") && i + 1 < arguments.size()) {
+            ++i;
+        } else if (input.empty() && IsDicomFile(argument)) {
+            input = KeepDicomFile(keep, argument);
+        } else {
+            rest.push_back(argument);
+        }
+    }
+    if (input.empty()) {
+        return;
+    }
+    std::ofstream run(keep / (input.substr(0, input.size() - 4) + ".run"));
+    for (const std::string& argument : rest) {
+        run << argument << "\n";
+    }
+}
+
 }  // namespace
+
+void KeepDicomFiles(const std::filesystem::path& folder)
+{
+    const std::filesystem::path keep = KeepFolder();
+    if (keep.empty() || folder.empty()) {
+        return;
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (IsDicomFile(entry.path())) {
+            KeepDicomFile(keep, entry.path());
+        }
+    }
+}
 
 std::filesystem::path ScratchFolder()
 {
@@ -36,6 +113,7 @@ std::filesystem::path ScratchFolder()
 
 RunResult RunDisplay(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment)
 {
+    KeepDisplayRun(arguments);
     return RunProgram(ZYP_DISPLAY_PROGRAM, arguments, extraEnvironment);
 }
 

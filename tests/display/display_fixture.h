@@ -109,11 +109,21 @@ void DrawOnto(Png& canvas, const Picture& picture);
 
 std::filesystem::path ScratchFolder();
 
+// With ZYP_DISPLAY_KEEP_DICOM naming a folder, the DICOM files the tests write
+// and the runs of zyp-display on them are kept there, for
+// tools/run_wine_tests.sh to make the same runs on the Windows builds:
+// RunDisplay keeps its runs, this the DICOM files of a scratch folder.
+void KeepDicomFiles(const std::filesystem::path& folder);
+
 // A test with a scratch folder of its own, removed after it.
 class ScratchTest : public ::testing::Test {
 protected:
     void SetUp() override { folder = ScratchFolder(); }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    void TearDown() override
+    {
+        KeepDicomFiles(folder);
+        std::filesystem::remove_all(folder);
+    }
     std::string File(const std::string& name) const { return (folder / name).string(); }
 
     std::filesystem::path folder;

@@ -12,6 +12,7 @@
 #include "reading/image_file.h"
 #include "library_host/library_host.h"
 #include "options.h"
+#include "program_arguments.h"
 #include "reading/phantom.h"
 #include "drawing/png_writer.h"
 #include "tool_error.h"
@@ -66,7 +67,7 @@ int Run(const std::vector<std::string>& arguments)
 int main(int argc, char** argv)
 {
     try {
-        return Run(std::vector<std::string>(argv + 1, argv + argc));
+        return Run(ProgramArguments(argc, argv));
     } catch (const ToolError& error) {
         std::cerr << "zyp-display: " << error.what() << "\n";
         return static_cast<int>(error.code());

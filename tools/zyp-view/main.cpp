@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "program_arguments.h"
 #include "tool_error.h"
 #include "view_session.h"
 #include "viewer_options.h"
@@ -51,7 +52,7 @@ int Run(const std::vector<std::string>& arguments)
 int main(int argc, char** argv)
 {
     try {
-        return Run(std::vector<std::string>(argv + 1, argv + argc));
+        return Run(zyp_display::ProgramArguments(argc, argv));
     } catch (const zyp_display::ToolError& error) {
         std::cerr << "zyp-view: " << error.what() << "\n";
         return static_cast<int>(error.code());
