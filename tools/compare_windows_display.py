@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs zyp-display of Linux and zyp-display.exe of Windows (under Wine) on the
 same DICOM files and requires the same result from both: exit status, output
-line and messages (file names aside), and for a picture the same pixels.
+line and messages (file names aside), and for a picture the same pixels in a
+PNG file of about the same size.
 
   compare_windows_display.py --linux PROGRAM LIBRARY --wine LOADER --exe EXE --dll DLL
       --folder FOLDER WINDOWS_FOLDER --results RESULTS [--cases CASES] [--files FILES]...
@@ -58,6 +59,7 @@ class Comparison:
         self.compared = 0
         self.pictures = 0
         self.refusals = 0
+        self.identical = 0  # pictures whose PNG files are the same bytes
 
     def outcome(self, command, input_name, output_path, output_name):
         if os.path.exists(output_path):
@@ -89,6 +91,13 @@ class Comparison:
             problems.append("pictures differ" if linux[3] and windows[3] else
                             "a picture on one side only (Linux %s, Windows %s)" %
                             ("yes" if linux[3] else "no", "yes" if windows[3] else "no"))
+        elif linux[3]:
+            # Compressed alike: the same libpng and zlib on both sides.
+            sizes = os.path.getsize(linux_out), os.path.getsize(windows_out)
+            if abs(sizes[0] - sizes[1]) > sizes[0] // 10:
+                problems.append("PNG files of %d bytes on Linux, %d on Windows" % sizes)
+            with open(linux_out, "rb") as a, open(windows_out, "rb") as b:
+                self.identical += a.read() == b.read()
         return label, source, arguments, what, linux, problems
 
     def plan(self):
@@ -148,8 +157,8 @@ class Comparison:
                             index += 1
         for line in self.differences:
             print("differs: " + line)
-        print("%d runs compared (%d pictures, %d refusals): %s" %
-              (self.compared, self.pictures, self.refusals,
+        print("%d runs compared (%d pictures, %d of them the same PNG bytes; %d refusals): %s" %
+              (self.compared, self.pictures, self.identical, self.refusals,
                "%d differences" % len(self.differences) if self.differences else "all the same"))
         return 1 if self.differences else 0
 

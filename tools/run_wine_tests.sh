@@ -23,7 +23,8 @@
 #      status, output line, messages and pixels; from and to a folder and file
 #      names outside the ANSI code page (compare_windows_display.py);
 #   4b. zyp-view.exe, on a virtual X server, starts on the phantom, draws it with
-#      the Linux pixels and quits on its key (run_wine_viewer_test.sh);
+#      the Linux pixels and quits on its key (run_wine_viewer_test.sh); so too on
+#      a JPEG-LS DICOM file in a folder named outside the ANSI code page;
 #   5. regsvr32 /u /s removes it all, and no class can be created any more;
 #   5b. copies registered from a folder named outside the ANSI code page and from
 #      long paths name themselves exactly, or (too long) are refused cleanly;
@@ -259,6 +260,13 @@ step_viewer() {
   cp "$win_build/tools/zyp-view/zyp-view.exe" "$zyp_dir/zyp-view.exe"
   bash "$root/tools/run_wine_viewer_test.sh" "$wine" "$wineserver" "$win_dir\\zyp-view.exe" "$linux_build" \
     "$results/view" || fail "$win_arch zyp-view.exe under Wine"
+  # A JPEG-LS DICOM file from a folder named outside the ANSI code page.
+  local folder="снимки 图像" name="MR_small_jpeg_ls_lossless.dcm"
+  mkdir -p "$zyp_dir/$folder"
+  cp "$pydicom_files/$name" "$zyp_dir/$folder/" || { fail "no $name in python3-pydicom"; return; }
+  bash "$root/tools/run_wine_viewer_test.sh" "$wine" "$wineserver" "$win_dir\\zyp-view.exe" "$linux_build" \
+    "$results/view-dicom" "$win_dir\\$folder\\$name" "$zyp_dir/$folder/$name" ||
+    fail "$win_arch zyp-view.exe under Wine on a DICOM file"
 }
 
 step_unregister() {

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# zyp-view.exe under Wine on a virtual X server: it starts on the phantom
-# through the registered DLL, its image area on the screen equals the PNG the
-# Linux zyp-display writes for the options it reports, and it exits with
-# status 0 on its quit key. Called by run_wine_tests.sh with its prefix set up:
+# zyp-view.exe under Wine on a virtual X server: it starts on the phantom, or
+# on the file named, through the registered DLL, its image area on the screen
+# equals the PNG the Linux zyp-display writes for the options it reports, and
+# it exits with status 0 on its quit key. Called by run_wine_tests.sh with its
+# prefix set up:
 #
-#   tools/run_wine_viewer_test.sh WINE WINESERVER ZYP_VIEW_EXE LINUX_BUILD RESULTS_FOLDER
+#   tools/run_wine_viewer_test.sh WINE WINESERVER ZYP_VIEW_EXE LINUX_BUILD RESULTS_FOLDER \
+#     [WINDOWS_INPUT LINUX_INPUT]     the same file, by its Windows and its Linux name
 #
 # WINEPREFIX (with the DLL registered) and the other WINE* settings come from
 # the environment.
@@ -16,6 +18,12 @@ wineserver="$2"
 viewer="$3"
 linux_build="$4"
 results="$5"
+windows_input=()
+linux_input=()
+if (($# > 5)); then
+  windows_input=("$6")
+  linux_input=("$7")
+fi
 
 source "$root/tools/virtual_display.sh"
 require_display_tools run_wine_viewer_test
@@ -36,7 +44,7 @@ start_virtual_display "$results"
 "$wineserver" -k >/dev/null 2>&1 || true
 "$wineserver" -w >/dev/null 2>&1 || true
 
-timeout --kill-after=10 300 "$wine" "$viewer" --report --size 400x300 >"$results/view.out" 2>"$results/view.err" &
+timeout --kill-after=10 300 "$wine" "$viewer" --report --size 400x300 "${windows_input[@]}" >"$results/view.out" 2>"$results/view.err" &
 viewer_pid=$!
 report=""
 # Wine's first window in a prefix takes a while.
@@ -57,7 +65,7 @@ at="$(sed -n 's/.* at \([0-9-]*,[0-9-]*\) .*/\1/p' <<<"$report")"
 import -window root "ppm:$results/view-screen.ppm"
 read -ra opts <<<"$options"
 "$linux_build/tools/zyp-display/zyp-display" --library "$linux_build/libZYPDynamicOperations.so" \
-  -o "$results/view-linux.png" "${opts[@]}" >/dev/null
+  -o "$results/view-linux.png" "${linux_input[@]}" "${opts[@]}" >/dev/null
 status=0
 python3 "$root/tools/compare_screen_area.py" "$results/view-screen.ppm" "$at" "$results/view-linux.png" || status=1
 
