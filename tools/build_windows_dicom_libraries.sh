@@ -77,6 +77,8 @@ for arch in "${needed[@]}"; do
 done
 ((${#todo[@]})) || exit 0
 
+# What a run that was stopped left behind.
+rm -rf "$cache"/work.* "$cache"/*.partial
 work="$(mktemp -d "$cache/work.XXXXXX")"
 cleanup() { rm -rf "$work"; }
 trap cleanup EXIT
@@ -172,7 +174,7 @@ build_architecture() {
     -DZLIB_INCLUDE_DIR="$zlib_root/include"
     -DZLIB_LIBRARY="$zlib_root/lib/libz.a"
   )
-  local start=$SECONDS
+  local start=$SECONDS dcmtk_start
   cmake -S "$png_source" -B "$build/libpng" "${common[@]}" \
     -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF -DPNG_TESTS=OFF
   cmake --build "$build/libpng" -j "$jobs" --target install
@@ -181,6 +183,7 @@ build_architecture() {
     -DBUILD_STATIC_LIBS=ON -DBUILD_CODEC=OFF -DBUILD_JPIP=OFF -DBUILD_TESTING=OFF -DBUILD_DOC=OFF \
     -DBUILD_PKGCONFIG_FILES=OFF
   cmake --build "$build/openjpeg" -j "$jobs" --target install
+  dcmtk_start=$SECONDS
 
   # The modules zyp-display uses and their own dependencies; the rest of
   # DCMTK's options as Debian builds it where they touch decoding (private
@@ -205,6 +208,7 @@ build_architecture() {
     -DCMAKE_INSTALL_DATADIC=share/dcmtk
   local configured=$SECONDS
   cmake --build "$build/dcmtk" -j "$jobs" --target install
+  local built=$SECONDS
   # Its Wine prefix's server has no more work.
   WINEPREFIX="$build/dcmtk/CMakeFiles/wineprefix" wineserver -k 2>/dev/null || true
 
@@ -214,8 +218,9 @@ build_architecture() {
   cp "$png_source/LICENSE" "$partial/share/licenses/libpng.txt"
   cp /usr/share/doc/libz-mingw-w64-dev/copyright "$partial/share/licenses/zlib.txt"
   {
-    echo "Windows $win_arch libraries of ZYPDynamicOperations' tools, built in $((SECONDS - start)) s" \
-      "(DCMTK configured in $((configured - start)) s) with $jobs jobs:"
+    echo "Windows $win_arch libraries of ZYPDynamicOperations' tools, built in $((built - start)) s with $jobs jobs" \
+      "(libpng and OpenJPEG $((dcmtk_start - start)) s, DCMTK's configure $((configured - dcmtk_start)) s," \
+      "its build $((built - configured)) s):"
     printf '  %s\n' "${sources[@]}" "libz-mingw-w64-dev=$(dpkg-query -W -f='${Version}' libz-mingw-w64-dev)"
   } >"$partial/manifest.txt"
   rm -rf "$prefix"

@@ -245,13 +245,16 @@ PY
 
 # DICOM through both builds: the display tests' files and runs, python3-pydicom's
 # files, each frame count's last frame and one past it; the same status, output
-# line, messages and pixels. Every input and output lies in a folder named in
-# Cyrillic and Chinese with spaces.
+# line, messages and pixels. Every input and output, and the DLL, lie in a
+# folder named in Cyrillic and Chinese with spaces.
 step_dicom() {
   local folder="dicom снимки 图像"
+  # The DLL that --library names lies there too.
+  mkdir -p "$zyp_dir/$folder"
+  cp "$win_build/ZYPDynamicOperations.dll" "$zyp_dir/$folder/"
   python3 "$root/tools/compare_windows_display.py" \
     --linux "$linux_build/tools/zyp-display/zyp-display" "$linux_build/libZYPDynamicOperations.so" \
-    --wine "$wine" --exe "$win_dir\\zyp-display.exe" --dll "$dll" \
+    --wine "$wine" --exe "$win_dir\\zyp-display.exe" --dll "$win_dir\\$folder\\ZYPDynamicOperations.dll" \
     --folder "$zyp_dir/$folder" "$win_dir\\$folder" --results "$results/dicom" \
     --cases "$dicom_cases" --files "$pydicom_files" || fail "$win_arch zyp-display.exe on DICOM differs from Linux"
 }
