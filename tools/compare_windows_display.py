@@ -84,6 +84,7 @@ class Comparison:
                                copy, windows_out, windows_path)
         what = "%s %s" % (label, " ".join(arguments))
         problems = []
+        same_bytes = False
         for part, name in ((0, "exit status"), (1, "output line"), (2, "messages")):
             if linux[part] != windows[part]:
                 problems.append("%s: Linux %r, Windows %r" % (name, linux[part], windows[part]))
@@ -97,8 +98,8 @@ class Comparison:
             if abs(sizes[0] - sizes[1]) > sizes[0] // 10:
                 problems.append("PNG files of %d bytes on Linux, %d on Windows" % sizes)
             with open(linux_out, "rb") as a, open(windows_out, "rb") as b:
-                self.identical += a.read() == b.read()
-        return label, source, arguments, what, linux, problems
+                same_bytes = a.read() == b.read()
+        return label, source, arguments, what, linux, problems, same_bytes
 
     def plan(self):
         runs = []  # (label, source, arguments)
@@ -145,8 +146,10 @@ class Comparison:
                 done, _ = concurrent.futures.wait(pending, return_when=concurrent.futures.FIRST_COMPLETED)
                 for future in done:
                     pending.remove(future)
-                    label, source, arguments, what, linux, problems = future.result()
+                    # Counted here, in one thread.
+                    label, source, arguments, what, linux, problems, same_bytes = future.result()
                     self.count(linux)
+                    self.identical += same_bytes
                     for problem in problems:
                         self.differences.append("%s: %s" % (what, problem))
                     frames = FRAMES.search(linux[1])
