@@ -15,8 +15,8 @@
 #      committed memory left behind;
 #   4. zyp-display.exe, reaching the registered DLL through CoCreateInstance, draws
 #      the contact sheet and a PGM and a PPM pipeline with exactly the pixels of
-#      the Linux zyp-display, and refuses a broken and a missing file without
-#      writing anything;
+#      the Linux zyp-display, replaces an existing output file, and refuses a
+#      broken and a missing file without writing anything;
 #   4a. on every DICOM file the Linux display tests write (DCMTK's, GDCM's and
 #      OpenJPEG's programs write some) with the tests' own options, and on those
 #      of python3-pydicom, zyp-display.exe gives what the Linux one gives: exit
@@ -240,7 +240,12 @@ PY
       fail "$win_arch zyp-display.exe left an output file for $input"
     fi
   done
-  echo "${#display_cases[@]} pictures compared, 2 bad inputs checked"
+  # An existing output file is replaced whole.
+  cp "$results/display/ppm.png" "$zyp_dir/again.png"
+  run_wine "$display_exe" -o "$win_dir\\again.png" --sheet >/dev/null || fail "$win_arch zyp-display.exe over an existing file"
+  python3 "$root/tools/compare_png_pixels.py" "$linux_results/display/sheet.png" "$zyp_dir/again.png" >/dev/null ||
+    fail "zyp-display over an existing file: the $win_arch PNG is not the sheet"
+  echo "${#display_cases[@]} pictures compared, 2 bad inputs checked, an existing output replaced"
 }
 
 # DICOM through both builds: the display tests' files and runs, python3-pydicom's
