@@ -23,6 +23,9 @@ foreach(tool zyp-regsvr zyp-display)
   endif()
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The .NET binding as sources, for a host to compile into its own program.
+file(GLOB ZYP_DOTNET_BINDING_SOURCES ${PROJECT_SOURCE_DIR}/bindings/dotnet/*.cs)
+install(FILES ${ZYP_DOTNET_BINDING_SOURCES} DESTINATION ${CMAKE_INSTALL_DATADIR}/${PROJECT_NAME}/dotnet)
 
 # ZYPDynamicOperations::headers: the header's folder, for hosts that build against it.
 add_library(zyp_public_headers INTERFACE)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows installer ZYPDynamicOperations-<version>-x64.msi with wixl
-# (Debian: wixl): the 64-bit and the 32-bit DLL, zyp-display.exe (64-bit), the
-# public header and the README, for 64-bit Windows.
+# (Debian: wixl): the 64-bit and the 32-bit DLL, each with its type library
+# file, zyp-display.exe (64-bit), the public header, the IDL, the .NET binding's
+# sources and the README, for 64-bit Windows.
 #   tools/build_msi.sh [output folder] [product version]
 #   defaults: build-windows/installer, the version in the DLL's version resource
 #   (another one only for testing upgrades).
@@ -46,10 +47,13 @@ mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 stage="$out/msi-$version"
 rm -rf "$stage"
-mkdir -p "$stage/x64" "$stage/x86"
-cp "$build_x86_64/ZYPDynamicOperations.dll" "$build_x86_64/tools/zyp-display/zyp-display.exe" "$stage/x64/"
-cp "$build_i686/ZYPDynamicOperations.dll" "$stage/x86/"
-cp "$root/README.md" "$root/include/ZYPDynamicOperations.h" "$root/tools/msi/ZYPDynamicOperations.wxs" "$stage/"
+mkdir -p "$stage/x64" "$stage/x86" "$stage/dotnet"
+cp "$build_x86_64/ZYPDynamicOperations.dll" "$build_x86_64/ZYPDynamicOperations.tlb" \
+  "$build_x86_64/tools/zyp-display/zyp-display.exe" "$stage/x64/"
+cp "$build_i686/ZYPDynamicOperations.dll" "$build_i686/ZYPDynamicOperations.tlb" "$stage/x86/"
+cp "$root/README.md" "$root/include/ZYPDynamicOperations.h" "$root/bindings/typelib/ZYPDynamicOperations.idl" \
+  "$root/tools/msi/ZYPDynamicOperations.wxs" "$stage/"
+cp "$root"/bindings/dotnet/*.cs "$stage/dotnet/"
 
 ZYP_REGISTRY_FILE="$stage/registry.reg" "$linux_build/tools/zyp-regsvr/zyp-regsvr" -s "$module"
 python3 "$root/tools/msi/registry_wxi.py" "$stage/registry.reg" "$module" dll64 reg64_ all >"$stage/registry64.wxi"

@@ -61,6 +61,23 @@ expect_installed "the pkg-config host" "$loaded"
 [[ "$(pkg-config --modversion ZYPDynamicOperations)" == "$version" ]] ||
   fail "pkg-config names version $(pkg-config --modversion ZYPDynamicOperations)"
 
+# The .NET binding's sources as installed, compiled with Mono and running the
+# guide's C# example against the installed module.
+if command -v mcs >/dev/null && command -v mono >/dev/null; then
+  echo "-- .NET binding"
+  dotnet_sources=("$prefix"/share/ZYPDynamicOperations/dotnet/*.cs)
+  [[ -f "${dotnet_sources[0]}" ]] || fail "no .NET binding sources installed"
+  examples="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../docs/examples" && pwd)"
+  rm -rf "$work/host-dotnet"
+  mkdir -p "$work/host-dotnet"
+  mcs -nologo -unsafe -target:library -out:"$work/host-dotnet/ZYPDynamicOperations.Net.dll" "${dotnet_sources[@]}" ||
+    fail "the installed .NET binding does not compile"
+  mcs -nologo -r:"$work/host-dotnet/ZYPDynamicOperations.Net.dll" -out:"$work/host-dotnet/ViewerPipeline.exe" \
+    "$examples/dotnet/ViewerPipeline.cs" || fail "the C# example does not compile against the installed binding"
+  mono "$work/host-dotnet/ViewerPipeline.exe" "$module" | cmp -s - "$examples/expected/viewer_pipeline.txt" ||
+    fail "the C# example on the installed module"
+fi
+
 echo "-- tools"
 for tool in zyp-regsvr zyp-display; do
   [[ -x "$prefix/bin/$tool" ]] || continue
