@@ -108,7 +108,8 @@ namespace ZYPDynamicOperations
                 } else {
                     handle = dlopen(path, 2 /* RTLD_NOW */);
                     if (handle == IntPtr.Zero) {
-                        throw new DllNotFoundException("cannot load " + path + ": " + Marshal.PtrToStringAnsi(dlerror()));
+                        string reason = Marshal.PtrToStringAnsi(dlerror());
+                        throw new DllNotFoundException("cannot load " + path + ": " + reason);
                     }
                     symbol = dlsym(handle, "DllGetClassObject");
                 }

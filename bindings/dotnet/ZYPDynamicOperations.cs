@@ -233,8 +233,8 @@ namespace ZYPDynamicOperations
         {
             long height = (long)place.bottom - place.top;
             long width = (long)place.right - place.left;
-            rotate.Initialize(place.left, place.top, place.right, place.bottom, (int)Math.Max(0, Math.Min(height, int.MaxValue)),
-                              (int)Math.Max(0, Math.Min(width, int.MaxValue)));
+            rotate.Initialize(place.left, place.top, place.right, place.bottom,
+                              (int)Math.Max(0, Math.Min(height, int.MaxValue)), (int)Math.Max(0, Math.Min(width, int.MaxValue)));
             sourceBytes = Checks.Bytes(Math.Max(0, height) * Math.Max(0, width), pixelBytes, "the source");
         }
 
@@ -540,7 +540,8 @@ namespace ZYPDynamicOperations
             Picture picture;
             picture.Width = result & 0xFFFF;
             picture.Height = (int)((uint)result >> 16);
-            picture.Pixels = Checks.Trimmed(destination, picture.Width * picture.Height * (samplesPerPixel == 3 ? 3 : 1));
+            int pictureBytes = picture.Width * picture.Height * (samplesPerPixel == 3 ? 3 : 1);
+            picture.Pixels = Checks.Trimmed(destination, pictureBytes);
             return picture;
         }
     }
@@ -587,7 +588,8 @@ namespace ZYPDynamicOperations
             com = ComServer.Create(clsid, libraryPath);
             try {
                 Zoom = new ZoomOperation(new BilinearZoomCalls((IZoom)com, this), "IZoom", pixelBytes);
-                BicubicZoom = new ZoomOperation(new BicubicZoomCalls((IBicubicZoom)com, this), "IBicubicZoom", pixelBytes);
+                BicubicZoom = new ZoomOperation(new BicubicZoomCalls((IBicubicZoom)com, this), "IBicubicZoom",
+                                                pixelBytes);
                 Rotate = new RotateOperation((IRotate)com, this, pixelBytes);
                 FlipVertical = new FlipOperation((IFlipVertical)com, this, pixelBytes);
                 FlipHorizontal = new FlipOperation((IFlipHorizontal)com, this, pixelBytes);
