@@ -144,6 +144,17 @@ static class BindingChecks
             Check(e.ErrorCode == unchecked((int)0x80040154), "an unregistered class: " + e.Message);
         }
 
+        // The declarations alone, as a host uses them without the managed API.
+        object bare = ComServer.Create(Clsid.ZYP24bit, library);
+        var bareZoom = (IZoom)bare;
+        var bareRect = new RECT(1, 2, 3, 4);
+        Check(!bareZoom.GetZoomRect(2.0, ref bareRect) && bareRect.right == 3, "a refused GetZoomRect keeps the rectangle");
+        Check(Marshal.PtrToStringAnsi(bareZoom.GetErrorText()) == "Initialization error", "GetErrorText before Initialize");
+        Check(bareZoom.Initialize(0, 0, 100, 100, height, width) && bareZoom.GetBufferSize(2.0) == 60 * 40 * 3,
+              "the 24bit zoom's size through the declarations");
+        Check(((IMagnifier)bare).GetRegionSize(new RECT(0, 0, 9, 4)) == 10 * 5 * 3, "a RECT passed by value");
+        Marshal.FinalReleaseComObject(bare);
+
         // Every object disposed: the module may unload.
         var canUnload = (CanUnloadNow)Marshal.GetDelegateForFunctionPointer(dlsym(dlopen(library, 2), "DllCanUnloadNow"),
                                                                             typeof(CanUnloadNow));
