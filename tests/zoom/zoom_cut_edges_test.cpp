@@ -16,6 +16,7 @@
 #include "platform/worker_pool.h"
 #include "support/guarded_buffer.h"
 #include "support/simd_levels.h"
+#include "zoom/zoom_probe.h"
 
 namespace {
 
@@ -24,16 +25,8 @@ using zyp_test::AvailableSimdLevels;
 using zyp_test::GuardedBuffer;
 using zyp_test::ScopedSimdLevel;
 using zyp_test::SimdLevelName;
-
-std::unique_ptr<iZOOM_OPERATION> MakeZoom(int format)
-{
-    switch (format) {
-    case 0: return std::make_unique<TgbZoom<0>>();
-    case 1: return std::make_unique<TgbZoom<1>>();
-    case 2: return std::make_unique<TgbZoom<2>>();
-    default: return std::make_unique<TgbZoom<3>>();
-    }
-}
+using zoom_test::MakeZoom;
+using zoom_test::RandomBytes;
 
 const char* const kFormatNames[] = {"8bit", "16bit", "24bit", "8bitThreeChannels"};
 
@@ -254,15 +247,6 @@ std::uint64_t Digest(const std::vector<unsigned char>& bytes)
     return hash;
 }
 
-// Random sources for the byte-for-byte comparison.
-std::vector<unsigned char> Noise(std::size_t n, std::uint32_t seed)
-{
-    std::mt19937 rng(seed);
-    std::vector<unsigned char> v(n);
-    for (auto& b : v) b = static_cast<unsigned char>(rng());
-    return v;
-}
-
 struct KeptCase {
     Geometry g;
     std::uint64_t digest[4];  // per format
@@ -300,8 +284,8 @@ TEST_F(ZoomCutEdges, WholeAndFlushImagesKeepTheirBytes)
                 for (int format = 0; format < 4; ++format) {
                     SCOPED_TRACE(std::string(kFormatNames[format]) + " " + g.name + " at " + SimdLevelName(level) +
                                  ", " + std::to_string(threads) + " threads");
-                    const auto source = Noise(static_cast<std::size_t>(g.height) * g.width * BytesPerPixel(format),
-                                              static_cast<std::uint32_t>(g.height * 1000 + g.width));
+                    const std::size_t bytes = static_cast<std::size_t>(g.height) * g.width * BytesPerPixel(format);
+                    const auto source = RandomBytes(bytes, static_cast<std::uint32_t>(g.height * 1000 + g.width));
                     const Produced p = ZoomOnce(format, g, source);
                     // The produced part reaches the zoomed image's last row and column.
                     EXPECT_EQ(p.place.offsetX + p.place.producedWidth, p.zoomedWidth);
