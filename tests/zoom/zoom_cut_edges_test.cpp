@@ -107,13 +107,14 @@ std::vector<unsigned char> Ramp(int format, std::int32_t height, std::int32_t wi
 }
 
 // Source position of each produced row or column along one axis: the zoomed
-// position divided by the step (the corrected step, or the factor itself for
-// 8bitThreeChannels), kept on the image.
-std::vector<double> Positions(int format, std::int32_t produced, std::int32_t offset, std::int32_t producedWidth,
-                              double widthFactor, double factor, std::int32_t size)
+// position divided by the step, kept on the image. 8bitThreeChannels steps by
+// the factor itself; the others by (n - 1) / (n / f - 1) of the produced size n
+// and factor f of the axis that gives the step (Zoom: the width's for both).
+std::vector<double> Positions(int format, std::int32_t produced, std::int32_t offset, std::int32_t stepSize,
+                              double stepFactor, double factor, std::int32_t size)
 {
-    const double step = format == 3 ? factor
-                                    : (producedWidth - 1.0) / (static_cast<double>(producedWidth) / widthFactor - 1.0);
+    const double step =
+        format == 3 ? factor : (stepSize - 1.0) / (static_cast<double>(stepSize) / stepFactor - 1.0);
     std::vector<double> t(static_cast<std::size_t>(produced));
     for (std::int32_t n = 0; n < produced; ++n) {
         const double p = static_cast<double>(offset + n) / step;
@@ -125,7 +126,7 @@ std::vector<double> Positions(int format, std::int32_t produced, std::int32_t of
 // Cut geometries (and flush and whole ones beside them). Rows count from the
 // bottom of the displayed image, so a cut at the display's top ends the rows.
 const Geometry kRampCases[] = {
-    // The report's case: 64 x 64 by 4 into 128 x 128 around the origin.
+    // A viewer zoomed in by 4: 64 x 64 into 128 x 128 around the origin.
     {"four sides, 4x", 64, 64, {-64, -64, 64, 64}, 4.0, 4.0, false},
     {"top only", 40, 40, {-50, -60, 50, -10}, 2.0, 2.0, false},
     {"right only", 40, 40, {10, -50, 60, 50}, 2.0, 2.0, false},
@@ -148,7 +149,7 @@ const Geometry kRampCases[] = {
 void CheckRampCase(int format, const Geometry& g)
 {
     const double fy = g.xy ? g.fy : g.fx;
-    // Along the rows: display row y = height - 1 - i, as in the report.
+    // Down the rows a ramp in display rows y = height - 1 - i; across, in columns.
     const double rowSlope = g.height > 64 ? 1.0 : 2.0;
     const double columnSlope = g.width > 64 ? 1.0 : 2.0;
     const auto rowValue = [&](double i) { return 60.0 + rowSlope * (g.height - 1 - i); };
@@ -210,9 +211,10 @@ TEST_F(ZoomCutEdges, EveryProducedPixelFollowsItsMappedPosition)
     }
 }
 
-// The report's case, as a user reads it: the top display rows of the vertical
-// ramp and the right columns of the horizontal ramp run on without a stripe.
-TEST_F(ZoomCutEdges, ReportedRampCaseHasNoStripe)
+// The zoomed-in case by value, as a user sees it: the top display rows of the
+// vertical ramp and the right columns of the horizontal ramp run on without a
+// stripe (before, they read 60 above 93 and 186 after 152).
+TEST_F(ZoomCutEdges, ZoomedInRampHasNoStripe)
 {
     const Geometry g = kRampCases[0];
     for (int format = 0; format < 4; ++format) {
