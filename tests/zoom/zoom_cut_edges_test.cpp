@@ -124,7 +124,8 @@ std::vector<double> Positions(int format, std::int32_t produced, std::int32_t of
 }
 
 // Cut geometries (and flush and whole ones beside them). Rows count from the
-// bottom of the displayed image, so a cut at the display's top ends the rows.
+// bottom of the displayed image, so a cut at the display's top ends the rows;
+// a part cut only at the top (right) lies flush against the bottom (left).
 const Geometry kRampCases[] = {
     // A viewer zoomed in by 4: 64 x 64 into 128 x 128 around the origin.
     {"four sides, 4x", 64, 64, {-64, -64, 64, 64}, 4.0, 4.0, false},
