@@ -1,5 +1,7 @@
 """The four classes, one per pixel format: each object is one library object
 with its seven interfaces."""
+import threading
+
 import numpy as np
 
 from . import _buffers, _com, _library
@@ -46,18 +48,24 @@ class _ZYPObject:
         finally:
             _com.release(unknown)
         self._pointers = list(pointers.values())
-        self.zoom = Zoom(pointers["IZoom"], f)
-        self.rotate = Rotate(pointers["IRotate"], f)
-        self.window_level = WindowLevel(pointers["IWindowLevel"], f)
-        self.magnifier = Magnifier(pointers["IMagnifier"], f)
-        self.flip_vertical = Flip(pointers["IFlipVertical"], f)
-        self.flip_horizontal = Flip(pointers["IFlipHorizontal"], f)
-        self.bicubic_zoom = Zoom(pointers["IBicubicZoom"], f)
+        # One thread at a time in the object, as the library requires.
+        self._lock = lock = threading.RLock()
+        self.zoom = Zoom(pointers["IZoom"], f, lock)
+        self.rotate = Rotate(pointers["IRotate"], f, lock)
+        self.window_level = WindowLevel(pointers["IWindowLevel"], f, lock)
+        self.magnifier = Magnifier(pointers["IMagnifier"], f, lock)
+        self.flip_vertical = Flip(pointers["IFlipVertical"], f, lock)
+        self.flip_horizontal = Flip(pointers["IFlipHorizontal"], f, lock)
+        self.bicubic_zoom = Zoom(pointers["IBicubicZoom"], f, lock)
 
     def close(self):
         """Releases the object; its interfaces refuse every later call."""
-        for p in getattr(self, "_pointers", ()):
-            p.release()
+        lock = getattr(self, "_lock", None)
+        if lock is None:  # construction failed: nothing is held
+            return
+        with lock:
+            for p in self._pointers:
+                p.release()
 
     def __enter__(self):
         return self
@@ -66,7 +74,10 @@ class _ZYPObject:
         self.close()
 
     def __del__(self):
-        self.close()
+        try:
+            self.close()
+        except Exception:  # at interpreter exit the modules may be gone
+            pass
 
 
 class ZYP8bit(_ZYPObject):

@@ -1,6 +1,7 @@
 """The seven interfaces over NumPy arrays. Each class mirrors one interface:
 a method per interface method, the pixel methods asking for the result's
 rectangle and size first, as a host must, and returning the array with it."""
+import functools
 import math
 from typing import NamedTuple
 
@@ -77,10 +78,28 @@ def _truncate(value):
     return _wrap32(int(value))
 
 
+def _one_call_at_a_time(cls):
+    """The library's objects have no locks and ctypes lets other Python threads
+    run during a call, so every public method holds its object's lock."""
+    for name, method in list(vars(cls).items()):
+        if callable(method) and not name.startswith("_"):
+            setattr(cls, name, _holding_lock(method))
+    return cls
+
+
+def _holding_lock(method):
+    @functools.wraps(method)
+    def call(self, *arguments, **keywords):
+        with self._lock:
+            return method(self, *arguments, **keywords)
+    return call
+
+
 class _Interface:
-    def __init__(self, pointer, image_format):
+    def __init__(self, pointer, image_format, lock):
         self._pointer = pointer
         self._format = image_format
+        self._lock = lock
 
     def get_error_text(self):
         """The interface's GetErrorText: "" when the last call left no error."""
@@ -91,6 +110,7 @@ class _Interface:
         raise OperationError("%s.%s" % (self._pointer.name, method), self.get_error_text(), reason)
 
 
+@_one_call_at_a_time
 class Zoom(_Interface):
     """IZoom, and IBicubicZoom with the same methods. The source is the image as
     the format's zoom reads it: uint8 display bytes, H x W (8bit, 16bit),
@@ -99,8 +119,8 @@ class Zoom(_Interface):
     The bilinear zoom keeps the geometry of its first successful call after
     initialize, whatever factors later calls pass."""
 
-    def __init__(self, pointer, image_format):
-        super().__init__(pointer, image_format)
+    def __init__(self, pointer, image_format, lock):
+        super().__init__(pointer, image_format, lock)
         self._source_size = None
 
     def initialize(self, display_rect, height, width):
@@ -153,14 +173,15 @@ class Zoom(_Interface):
         return Result(_buffers.from_library(destination, size, f.pixel_layout, rect.height, rect.width), rect)
 
 
+@_one_call_at_a_time
 class Rotate(_Interface):
     """IRotate: quarter turns about the image's centre on the display. The
     source is H x W display bytes as for Zoom, H and W the sides of the
     rectangle given to initialize. 90 turns counter-clockwise on the display,
     as numpy.rot90(image) does to the array; 270 clockwise."""
 
-    def __init__(self, pointer, image_format):
-        super().__init__(pointer, image_format)
+    def __init__(self, pointer, image_format, lock):
+        super().__init__(pointer, image_format, lock)
         self._source_size = None
 
     def initialize(self, display_rect, height=None, width=None):
@@ -204,14 +225,15 @@ class Rotate(_Interface):
         return Result(_buffers.from_library(destination, written, f.pixel_layout, rect.height, rect.width), rect)
 
 
+@_one_call_at_a_time
 class WindowLevel(_Interface):
     """IWindowLevel: stored samples to one display byte each. The source is the
     image as stored: uint8 H x W (8bit), uint16 or int16 H x W (16bit, any byte
     order), uint8 H x W x 3 (24bit) or 3 x H x W (8bitThreeChannels); the result
     is uint8 of the same shape, the bytes the format's other interfaces take."""
 
-    def __init__(self, pointer, image_format):
-        super().__init__(pointer, image_format)
+    def __init__(self, pointer, image_format, lock):
+        super().__init__(pointer, image_format, lock)
         self._size = None
 
     def initialize(self, height, width, pixel_representation=None, high_bit=None, rescale_slope=1.0,
@@ -264,13 +286,14 @@ class WindowLevel(_Interface):
         return self._result(destination, size)
 
 
+@_one_call_at_a_time
 class Magnifier(_Interface):
     """IMagnifier: the picture of a lens over the image. The source is the
     whole image as WindowLevel takes it; the picture is display bytes, H x W,
     H x W x 3 or 3 x H x W as the format's zoom gives them."""
 
-    def __init__(self, pointer, image_format):
-        super().__init__(pointer, image_format)
+    def __init__(self, pointer, image_format, lock):
+        super().__init__(pointer, image_format, lock)
         self._settings = None
 
     def initialize(self, height, width, window_center, window_width, high_bit=None, pixel_representation=0,
@@ -347,12 +370,13 @@ class Magnifier(_Interface):
             s, r, d, float(factor), float(window_center), float(window_width)))
 
 
+@_one_call_at_a_time
 class Flip(_Interface):
     """IFlipVertical or IFlipHorizontal, in place on the caller's array of
     display bytes (H x W, H x W x 3 or 3 x H x W uint8)."""
 
-    def __init__(self, pointer, image_format):
-        super().__init__(pointer, image_format)
+    def __init__(self, pointer, image_format, lock):
+        super().__init__(pointer, image_format, lock)
         self._size = None
 
     def initialize(self, height, width):
