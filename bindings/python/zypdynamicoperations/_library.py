@@ -128,7 +128,9 @@ def load(path=None, clsid=None):
             where = registry_file() if sys.platform != "win32" else "the registry"
             raise LibraryError("class %s is not registered in %s and no installed library was found; "
                                "register the library with zyp-regsvr or pass its path" % (clsid, where))
-    key = os.path.abspath(os.fspath(path))
+    path = os.fspath(path)
+    # A bare file name is left to the loader's search, as dlopen does with it.
+    key = os.path.abspath(path) if os.sep in path else path
     with _loaded_lock:
         library = _loaded.get(key)
         if library is None:
