@@ -42,6 +42,17 @@ def test_zoom_result_is_the_part_its_rectangle_shows(make, rect):
     assert np.array_equal(image, source[top:top + shown.height, left:left + shown.width])
 
 
+@pytest.mark.parametrize("lens", [(-20, -16, 0, 4), (-10, -20, 10, 0), (0, 0, 24, 20)])
+def test_lens_is_the_part_of_the_array_it_covers(make, lens):
+    """Lens coordinates are the array's, relative to its centre: at factor 1
+    and an identity window the picture is the array's part under the lens."""
+    ops = make(zyp.ZYP8bit)
+    source = display_image(zyp.ZYP8bit, 40, 48, np.random.default_rng(10))
+    ops.magnifier.initialize(40, 48, 128.0, 256.0)
+    picture, placed = ops.magnifier.magnify(source, lens, 1.0)
+    assert np.array_equal(picture, source[placed.top + 20:placed.bottom + 20, placed.left + 24:placed.right + 24])
+
+
 def test_results_chain_without_copies(make):
     """A result is a view of the library's buffer, which the next call reads in place."""
     ops = make(zyp.ZYP16bit)

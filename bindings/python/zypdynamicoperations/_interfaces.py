@@ -353,8 +353,10 @@ class Magnifier(_Interface):
         result = call(buffer.ctypes.data, lens, destination.ctypes.data)
         width, height = result & 0xFFFF, result >> 16
         count = width * height * f.bytes_per_pixel
-        if result <= 0 or count > capacity:
+        if result <= 0:
             self._fail(method, "no picture (the lens or the factor gives less than 16 x 16)")
+        if count > capacity:
+            self._fail(method, "a picture of %d x %d is larger than the lens's display rectangle" % (width, height))
         image = _buffers.from_library(destination, count, f.pixel_layout, height, width)
         return Magnified(image, placed)
 
