@@ -16,7 +16,7 @@
 
 #include "dicom_writer.h"
 #include "display_fixture.h"
-#include "image_file.h"
+#include "reading/image_file.h"
 
 namespace display_test {
 namespace {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "contact_sheet.h"
+#include "pipeline/contact_sheet.h"
 #include "dicom_writer.h"
 #include "display_fixture.h"
-#include "phantom.h"
+#include "reading/phantom.h"
 
 namespace display_test {
 namespace {

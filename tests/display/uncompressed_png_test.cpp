@@ -11,7 +11,7 @@
 
 #include "display_fixture.h"
 #include "tool_error.h"
-#include "uncompressed_png.h"
+#include "drawing/uncompressed_png.h"
 
 namespace display_test {
 namespace {

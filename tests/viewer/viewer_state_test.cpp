@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "display_pipeline.h"
-#include "library_host.h"
-#include "phantom.h"
+#include "pipeline/display_pipeline.h"
+#include "library_host/library_host.h"
+#include "reading/phantom.h"
 #include "tool_error.h"
 #include "viewer_options.h"
 #include "viewer_state.h"

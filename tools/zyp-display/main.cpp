@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "contact_sheet.h"
-#include "display_pipeline.h"
-#include "image_file.h"
-#include "library_host.h"
+#include "pipeline/contact_sheet.h"
+#include "pipeline/display_pipeline.h"
+#include "reading/image_file.h"
+#include "library_host/library_host.h"
 #include "options.h"
-#include "phantom.h"
-#include "png_writer.h"
+#include "reading/phantom.h"
+#include "drawing/png_writer.h"
 #include "tool_error.h"
 
 using namespace zyp_display;

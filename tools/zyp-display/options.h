@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "display_pipeline.h"
+#include "pipeline/display_pipeline.h"
 
 namespace zyp_display {
 
@@ -23,14 +23,5 @@ struct Options {
 Options ParseOptions(const std::vector<std::string>& arguments);
 
 const char* HelpText();
-
-// Command-line pieces shared with the viewer; they throw ToolError (Usage)
-// naming the option.
-long ParseInteger(const std::string& text, const std::string& option, long low, long high);
-// The value after the option at arguments[*at]; moves *at onto it.
-const std::string& OptionValue(const std::vector<std::string>& arguments, std::size_t* at);
-// An argument that is no option of the program: the one input file.
-void TakeInput(const std::string& argument, std::string* input);
-std::vector<std::string> Split(const std::string& text, char separator);
 
 }  // namespace zyp_display

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "bitmap_font.h"
-#include "phantom.h"
+#include "drawing/bitmap_font.h"
+#include "reading/phantom.h"
 #include "tool_error.h"
 #include "viewer_options.h"
 

@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "display_pipeline.h"
-#include "image_file.h"
-#include "library_host.h"
-#include "raster.h"
-#include "source_image.h"
+#include "pipeline/display_pipeline.h"
+#include "reading/image_file.h"
+#include "library_host/library_host.h"
+#include "drawing/raster.h"
+#include "reading/source_image.h"
 #include "viewer_state.h"
 
 namespace zyp_view {

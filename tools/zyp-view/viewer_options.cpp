@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "display_pipeline.h"
-#include "options.h"
+#include "command_line.h"
+#include "pipeline/display_pipeline.h"
 #include "tool_error.h"
 #include "viewer_state.h"
 

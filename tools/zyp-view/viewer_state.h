@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "display_pipeline.h"
+#include "pipeline/display_pipeline.h"
 
 namespace zyp_view {
 
