@@ -1,8 +1,8 @@
-# What a Linux user installs: the module, the public header, the tools, a CMake
-# package and a pkg-config file, and the CPack packages (.deb and .tar.gz) made
-# from the same rules. The module is loaded at run time, never linked, so it goes
-# into a folder of its own below the library folder; both package files give
-# its full path.
+# What a Linux user installs: the module, the public header, the Python
+# package, the tools, a CMake package and a pkg-config file, and the CPack
+# packages (.deb and .tar.gz) made from the same rules. The module is loaded at
+# run time, never linked, so it goes into a folder of its own below the library
+# folder; both package files give its full path.
 if(WIN32 OR CMAKE_CROSSCOMPILING OR ZYP_FUZZ OR NOT TARGET ZYPDynamicOperations)
   return()
 endif()
@@ -23,6 +23,11 @@ foreach(tool zyp-regsvr zyp-display)
   endif()
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The .NET binding as sources, for a host to compile into its own program.
+file(GLOB ZYP_DOTNET_BINDING_SOURCES ${PROJECT_SOURCE_DIR}/bindings/dotnet/*.cs)
+install(FILES ${ZYP_DOTNET_BINDING_SOURCES} DESTINATION ${CMAKE_INSTALL_DATADIR}/${PROJECT_NAME}/dotnet)
+# The Python package, which finds this module by its path relative to itself.
+add_subdirectory(${PROJECT_SOURCE_DIR}/bindings/python ${CMAKE_BINARY_DIR}/bindings/python)
 
 # ZYPDynamicOperations::headers: the header's folder, for hosts that build against it.
 add_library(zyp_public_headers INTERFACE)
@@ -52,7 +57,7 @@ install(FILES ${ZYP_PACKAGE_FILES}/${PROJECT_NAME}.pc DESTINATION ${CMAKE_INSTAL
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR ${PROJECT_NAME})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Dynamic image operations COM server: module, header, zyp-regsvr and zyp-display")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Dynamic image operations COM server: module, header, Python package, zyp-regsvr and zyp-display")
 set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-Linux-${CMAKE_SYSTEM_PROCESSOR})
 set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_STRIP_FILES ON)
@@ -61,6 +66,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # zyp-display's DICOM and PNG libraries become the package's dependencies.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The Python package needs these; a C or C++ host does not.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3, python3-numpy")
 include(CPack)
 
 # The installed package as a host's build uses it (tests/installed_package/).

@@ -119,10 +119,16 @@ namespace ZYP_image {
 // the rectangle it is produced whole; where it is larger, exactly the
 // rectangle's width (height) is produced: what a box of the rectangle's size
 // centred on the display origin shows of it, or the part flush against an edge
-// of the zoomed image that falls inside that box. Geometry is kept: the first
-// successful call with factors after Initialize fixes it, and later calls use it
-// whatever factors they pass until the next Initialize. Call Initialize, then
-// GetZoomRect and GetBufferSize, then Zoom, all with the same factor.
+// of the zoomed image that falls inside that box. Edges: where the zoomed
+// image's top row or right column is produced (all of it, or a part flush
+// against that edge), it shows the source's top row or right column; where the
+// rectangle cuts the zoomed image before that edge, the produced part's top row
+// or right column is interpolated at its own source position like the others.
+// (IBicubicZoom instead counts pixels outside the image as black, so its uncut
+// edges darken.) Geometry is kept: the first successful call with factors after
+// Initialize fixes it, and later calls use it whatever factors they pass until
+// the next Initialize. Call Initialize, then GetZoomRect and GetBufferSize, then
+// Zoom, all with the same factor.
 struct IZoom : public IUnknown {
     // The display rectangle (right, bottom exclusive) and the source's rows and
     // pixels per row. Always true; checks nothing; drops the kept geometry.
@@ -326,12 +332,15 @@ protected:
 };
 
 // Bicubic zoom: IZoom's methods, placement and sizes with cubic convolution
-// over 4 x 4 source pixels (outside the image they count as 0). Unlike IZoom it
-// keeps no geometry: every call works it out from its own factors. Failures
-// leave "Initialization error" before Initialize and "Destination buffer too
-// small" when the produced width or height would be below 16 (also for factors
-// <= 0 or not a number, a source without pixels, sizes beyond int32). A call
-// whose working memory cannot be had returns 0 and leaves "".
+// over 4 x 4 source pixels. Every produced row and column comes from its own
+// source position, cut by the rectangle or not; pixels outside the image count
+// as 0, so an uncut zoom darkens its outer rows and columns (IZoom shows the
+// source's own edge rows and columns there). Unlike IZoom it keeps no geometry:
+// every call works it out from its own factors. Failures leave "Initialization
+// error" before Initialize and "Destination buffer too small" when the produced
+// width or height would be below 16 (also for factors <= 0 or not a number, a
+// source without pixels, sizes beyond int32). A call whose working memory
+// cannot be had returns 0 and leaves "".
 struct IBicubicZoom : public IUnknown {
     virtual bool STDMETHODCALLTYPE Initialize(std::int32_t left, std::int32_t top, std::int32_t right,
                                               std::int32_t bottom, std::int32_t height, std::int32_t width) = 0;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Windows installer ZYPDynamicOperations-<version>-x64.msi with wixl
-# (Debian: wixl): the 64-bit and the 32-bit DLL, zyp-display.exe (64-bit), the
-# public header, the README and the licences of the libraries linked into them,
-# for 64-bit Windows.
+# (Debian: wixl): the 64-bit and the 32-bit DLL, each with its type library
+# file, zyp-display.exe (64-bit), the public header, the IDL, the .NET binding's
+# sources, the README and the licences of the libraries linked into them, for
+# 64-bit Windows.
 #   tools/build_msi.sh [output folder] [product version]
 #   defaults: build-windows/installer, the version in the DLL's version resource
 #   (another one only for testing upgrades).
@@ -47,10 +48,13 @@ mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 stage="$out/msi-$version"
 rm -rf "$stage"
-mkdir -p "$stage/x64" "$stage/x86"
-cp "$build_x86_64/ZYPDynamicOperations.dll" "$build_x86_64/tools/zyp-display/zyp-display.exe" "$stage/x64/"
-cp "$build_i686/ZYPDynamicOperations.dll" "$stage/x86/"
-cp "$root/README.md" "$root/include/ZYPDynamicOperations.h" "$root/tools/msi/ZYPDynamicOperations.wxs" "$stage/"
+mkdir -p "$stage/x64" "$stage/x86" "$stage/dotnet"
+cp "$build_x86_64/ZYPDynamicOperations.dll" "$build_x86_64/ZYPDynamicOperations.tlb" \
+  "$build_x86_64/tools/zyp-display/zyp-display.exe" "$stage/x64/"
+cp "$build_i686/ZYPDynamicOperations.dll" "$build_i686/ZYPDynamicOperations.tlb" "$stage/x86/"
+cp "$root/README.md" "$root/include/ZYPDynamicOperations.h" "$root/bindings/typelib/ZYPDynamicOperations.idl" \
+  "$root/tools/msi/ZYPDynamicOperations.wxs" "$stage/"
+cp "$root"/bindings/dotnet/*.cs "$stage/dotnet/"
 # The licences of what is linked into the installed files: into zyp-display.exe
 # DCMTK, OpenJPEG, libpng and zlib (kept with their build), into every file the
 # compiler's C and C++ runtime.

@@ -21,13 +21,16 @@ import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 QUOTE = re.compile(r"<!-- quote (?P<path>\S+) -->\n```(?P<lang>\w*)\n(?P<body>.*?)```\n<!-- end quote -->", re.S)
-LANGUAGES = {".cpp": "cpp", ".h": "cpp", ".txt": "text"}
+LANGUAGES = {".cpp": "cpp", ".h": "cpp", ".txt": "text", ".py": "python", ".cs": "csharp"}
 
 
 def quoted_files():
     examples = ROOT / "docs" / "examples"
     files = [p for p in examples.iterdir() if p.suffix in (".cpp", ".h")]
     files += list((examples / "expected").glob("*.txt"))
+    python_examples = ROOT / "bindings" / "python" / "examples"
+    files += list(python_examples.glob("*.py")) + list((python_examples / "expected").glob("*.txt"))
+    files += list((examples / "dotnet").glob("*.cs"))
     return sorted(p.relative_to(ROOT).as_posix() for p in files)
 
 

@@ -92,10 +92,11 @@ declare -A installed_dll=(
 program_files64="$WINEPREFIX/drive_c/Program Files/ZYPDynamicOperations"
 program_files32="$WINEPREFIX/drive_c/Program Files (x86)/ZYPDynamicOperations"
 declare -A installed_files=(
-  ["$program_files64"]="ZYPDynamicOperations.dll zyp-display.exe README.md include/ZYPDynamicOperations.h
+  ["$program_files64"]="ZYPDynamicOperations.dll ZYPDynamicOperations.tlb zyp-display.exe README.md include/ZYPDynamicOperations.h
+    include/ZYPDynamicOperations.idl dotnet/ZYPDynamicOperations.cs dotnet/ZYPDynamicOperations.Interop.cs dotnet/ComServer.cs
     licenses/DCMTK.txt licenses/OpenJPEG.txt licenses/libpng.txt licenses/zlib.txt licenses/mingw-w64.txt
     licenses/GCC-runtime.txt"
-  ["$program_files32"]="ZYPDynamicOperations.dll"
+  ["$program_files32"]="ZYPDynamicOperations.dll ZYPDynamicOperations.tlb"
 )
 client() { local arch="$1"; shift; "${loader[$arch]}" "${build[$arch]}/tests/windows_client/windows_client.exe" "$@"; }
 class_keys=(

@@ -246,7 +246,7 @@ void BilinearFastRows(const TgbBilinearJob& job, const TgbBilinearWork& work, Si
         }
         if (lastPair) {
             SinglePixelColumns(job, i, fy, job.blockColumns, out);
-        } else {
+        } else if (job.lastColumnFromLastSourceColumn) {
             LastColumnFromLastSourceColumn(job, i, fy, out);
         }
         i = nextI;

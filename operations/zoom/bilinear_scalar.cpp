@@ -129,10 +129,11 @@ void EdgeRow(const TgbBilinearJob& job, unsigned char* out)
 
 std::int32_t FirstEdgeRow(const TgbBilinearJob& job)
 {
+    const std::int32_t mappedRows = job.lastRowFromLastSourceRow ? job.producedHeight - 1 : job.producedHeight;
     std::int32_t r = 0;
     std::int32_t i = 0;
     std::int32_t fy = 0;
-    while (r < job.producedHeight - 1 && MapRow(r, job.offsetY, job.sy, job.height, &i, &fy)) ++r;
+    while (r < mappedRows && MapRow(r, job.offsetY, job.sy, job.height, &i, &fy)) ++r;
     return r;
 }
 
@@ -165,7 +166,7 @@ void BilinearScalarRows(const TgbBilinearJob& job, std::int32_t rowBegin, std::i
         }
         if (lastPair) {
             SinglePixelColumns(job, i, fy, blockEnd, out);
-        } else {
+        } else if (job.lastColumnFromLastSourceColumn) {
             LastColumnFromLastSourceColumn(job, i, fy, out);
         }
     }

@@ -28,13 +28,21 @@ struct TgbBilinearJob {
     // The tables hold what they held for the previous job on the same work
     // buffers, so a plan built from them can be used again.
     bool columnsUnchanged = false;
+    // The produced part reaches the zoomed image's last row (column), so its
+    // last row comes from the last source row (its last column, on rows below
+    // the last two source rows, from the last source column). When the display
+    // rectangle cuts the zoomed image before that edge, the last row (column)
+    // is computed at its own mapped position like the others.
+    bool lastRowFromLastSourceRow = true;
+    bool lastColumnFromLastSourceColumn = true;
     // The first produced row that comes from the last source row alone; every
     // row from it on does (FirstEdgeRow).
     std::int32_t edgeRowsFrom = 0;
 };
 
-// Where the edge rows begin: the first produced row before the last one whose
-// source position reaches the last source row, else the last produced row.
+// Where the edge rows begin: the first produced row whose source position
+// reaches the last source row; else the last produced row when it comes from
+// the last source row anyway, or producedHeight when no row is an edge row.
 std::int32_t FirstEdgeRow(const TgbBilinearJob& job);
 
 // Source column and weight of each produced column. Positions outside the image
@@ -62,8 +70,8 @@ void BilinearScalarRows(const TgbBilinearJob& job, std::int32_t rowBegin, std::i
 // Row between source rows i and i + 1 = height - 1: columns from fromColumn on.
 void SinglePixelColumns(const TgbBilinearJob& job, std::int32_t i, std::int32_t fy, std::int32_t fromColumn,
                         unsigned char* out);
-// Rows between source rows below height - 2: the last produced pixel from the
-// last source column.
+// Rows between source rows below height - 2, when the produced part reaches the
+// zoomed image's last column: the last produced pixel from the last source column.
 void LastColumnFromLastSourceColumn(const TgbBilinearJob& job, std::int32_t i, std::int32_t fy,
                                     unsigned char* out);
 // A row from the last source row alone.

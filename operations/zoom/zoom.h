@@ -73,6 +73,11 @@ protected:
     std::int32_t offsetX = 0;
     std::int32_t producedWidth = 0;
     std::int32_t producedHeight = 0;
+    // Whether the produced part reaches the zoomed image's last column (row):
+    // only there does it show the source's last column (row). A part that the
+    // rectangle cuts before it ends on its own mapped positions.
+    bool reachesLastColumn = true;
+    bool reachesLastRow = true;
 
 private:
     void ResampleBilinear(const unsigned char* source, unsigned char* destination, double sx, double sy,

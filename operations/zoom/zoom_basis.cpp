@@ -87,6 +87,8 @@ bool TgbZoomBasis::Prepare(double fx, double fy)
     offsetY = placement.offsetY;
     producedWidth = placement.producedWidth;
     producedHeight = placement.producedHeight;
+    reachesLastColumn = static_cast<std::int64_t>(offsetX) + producedWidth >= zoomedWidth;
+    reachesLastRow = static_cast<std::int64_t>(offsetY) + producedHeight >= zoomedHeight;
 
     std::int32_t bytes = 0;
     if (!ProducedBufferSize(placement, bytesPerPixel, 16, &bytes)) return false;
@@ -213,6 +215,8 @@ void TgbZoomBasis::ResampleBilinear(const unsigned char* source, unsigned char* 
     job.columnFraction = columnFraction;
     job.blockColumns = filledFor.blockColumns;
     job.columnsUnchanged = unchanged;
+    job.lastRowFromLastSourceRow = reachesLastRow;
+    job.lastColumnFromLastSourceColumn = reachesLastColumn;
 
     job.edgeRowsFrom = FirstEdgeRow(job);
 

@@ -272,6 +272,41 @@ TEST(BicubicZoom, FormatsResampleEachPlaneAlike)
     }
 }
 
+// A cut zoomed image ends on its own positions (the cases above compare every
+// produced pixel with the whole zoomed plane); by value on a ramp, 64 x 64 by 4
+// into 128 x 128 around the origin: the top display rows of 60 + 2y and the
+// right columns of 60 + 2x run on, with no line of the image's own edge.
+TEST(BicubicZoom, CutRampRunsOnToTheTopAndRight)
+{
+    for (int format = 0; format < 4; ++format) {
+        SCOPED_TRACE(format);
+        const std::size_t bpp = static_cast<std::size_t>(BytesPerPixel(format));
+        std::vector<unsigned char> down(64 * 64 * bpp), across(64 * 64 * bpp);
+        for (std::size_t i = 0; i < 64; ++i)
+            for (std::size_t j = 0; j < 64; ++j)
+                for (std::size_t k = 0; k < bpp; ++k) {
+                    // Every plane, or every byte of a pixel, holds the ramp.
+                    const std::size_t at = format == 3 ? k * 64 * 64 + i * 64 + j : (i * 64 + j) * bpp + k;
+                    down[at] = static_cast<unsigned char>(60 + 2 * (63 - i));
+                    across[at] = static_cast<unsigned char>(60 + 2 * j);
+                }
+        auto zoom = Make(format);
+        zoom->Initialize(-64, -64, 64, 64, 64, 64);
+        GuardedBuffer a(128 * 128 * bpp), b(128 * 128 * bpp);
+        ASSERT_EQ(zoom->Zoom(down.data(), a.data(), 4.0), static_cast<int>(128 * 128 * bpp));
+        ASSERT_EQ(zoom->Zoom(across.data(), b.data(), 4.0), static_cast<int>(128 * 128 * bpp));
+        // Byte 0 of pixel (r, c): the first plane, or the first of three bytes.
+        const auto at = [&](const GuardedBuffer& o, std::size_t r, std::size_t c) {
+            return static_cast<int>(o.data()[(r * 128 + c) * (format == 3 ? 1 : bpp)]);
+        };
+        std::vector<int> top, right;
+        for (std::size_t r = 127; r >= 124; --r) top.push_back(at(a, r, 64));
+        for (std::size_t c = 124; c <= 127; ++c) right.push_back(at(b, 64, c));
+        EXPECT_EQ(top, (std::vector<int>{90, 91, 91, 92}));
+        EXPECT_EQ(right, (std::vector<int>{154, 154, 155, 155}));
+    }
+}
+
 TEST(BicubicZoom, FactorOneCopiesTheVisiblePart)
 {
     // Source 40 x 30 in a 20 x 16 rectangle centred on the origin: rows and

@@ -2,7 +2,8 @@
 # Builds a small host outside the tree against an installed ZYPDynamicOperations,
 # once through the CMake package and once through the pkg-config file; each host
 # loads the module through the path the package gives and creates one object of
-# each class. The installed tools must print the version.
+# each class. The installed Python package, with nothing registered, must do the
+# same with the module beside it. The installed tools must print the version.
 #   check_installed_package.sh PREFIX WORK_FOLDER VERSION [C++ COMPILER]
 #       PREFIX holds an installation: a staged install, an unpacked .tar.gz or
 #       the usr/ of an unpacked .deb.
@@ -60,6 +61,42 @@ loaded="$("$work/host-pkg-config")" || fail "the host built with pkg-config"
 expect_installed "the pkg-config host" "$loaded"
 [[ "$(pkg-config --modversion ZYPDynamicOperations)" == "$version" ]] ||
   fail "pkg-config names version $(pkg-config --modversion ZYPDynamicOperations)"
+
+echo "-- Python package"
+package="$(find "$prefix" -path '*/dist-packages/zypdynamicoperations/__init__.py' -print -quit)"
+if [[ -z "$package" ]]; then
+  fail "no Python package installed"
+elif /usr/bin/python3 -c "import numpy" 2>/dev/null; then
+  loaded="$(cd "$work" && PYTHONPATH="$(dirname "$(dirname "$package")")" PYTHONDONTWRITEBYTECODE=1 \
+    ZYP_REGISTRY_FILE="$work/nothing-registered.reg" /usr/bin/python3 -c '
+import zypdynamicoperations as zyp
+for cls in zyp.CLASSES:
+    with cls() as ops:
+        path = ops.library.path
+print(path)')" || fail "the installed Python package"
+  expect_installed "the Python package" "$loaded"
+else
+  echo "python3-numpy is missing: the Python package is not tried"
+fi
+
+# The .NET binding's sources as installed, compiled with Mono and running the
+# guide's C# example against the installed module.
+if command -v mcs >/dev/null && command -v mono >/dev/null; then
+  echo "-- .NET binding"
+  dotnet_sources=("$prefix"/share/ZYPDynamicOperations/dotnet/*.cs)
+  [[ -f "${dotnet_sources[0]}" ]] || fail "no .NET binding sources installed"
+  examples="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../docs/examples" && pwd)"
+  rm -rf "$work/host-dotnet"
+  mkdir -p "$work/host-dotnet"
+  mcs -nologo -unsafe -target:library -out:"$work/host-dotnet/ZYPDynamicOperations.Net.dll" "${dotnet_sources[@]}" ||
+    fail "the installed .NET binding does not compile"
+  mcs -nologo -r:"$work/host-dotnet/ZYPDynamicOperations.Net.dll" -out:"$work/host-dotnet/ViewerPipeline.exe" \
+    "$examples/dotnet/ViewerPipeline.cs" || fail "the C# example does not compile against the installed binding"
+  mono "$work/host-dotnet/ViewerPipeline.exe" "$module" | cmp -s - "$examples/expected/viewer_pipeline.txt" ||
+    fail "the C# example on the installed module"
+else
+  echo "Mono is missing: the .NET binding is not tried"
+fi
 
 echo "-- tools"
 for tool in zyp-regsvr zyp-display; do

@@ -315,6 +315,63 @@ TEST(Magnifier, LensBeyondTheRightEdgeIsFilledThere)
             ASSERT_EQ(out[j * 100 + i], 206 + i >= 256 ? 0xC3 : 10) << j << "," << i;
 }
 
+// The enlarged lens is the middle of the zoomed lens picture, cut on every side:
+// on a ramp under the lens its rows and columns run on evenly up to the
+// picture's top row and right column, with no line from the lens's own edge.
+template <int N>
+void EnlargedRampRunsOn()
+{
+    const Layout& f = kLayouts[N];
+    const std::int32_t size = 128;
+    for (const bool vertical : {true, false}) {
+        // Value 2 per image pixel: rows count from the bottom in memory, columns from the left.
+        std::vector<unsigned char> image(static_cast<std::size_t>(size) * size * f.sourceBytes, 0);
+        for (std::int32_t i = 0; i < size; ++i)
+            for (std::int32_t j = 0; j < size; ++j) {
+                const auto v = static_cast<unsigned char>(vertical ? 254 - 2 * i : 2 * j);
+                const std::size_t pixel = static_cast<std::size_t>(i) * size + j;
+                if (f.planes == 3) {
+                    for (std::size_t k = 0; k < 3; ++k) image[k * size * size + pixel] = v;
+                } else {
+                    // 16bit: the low byte of a little-endian sample of high bit 7.
+                    for (std::int32_t b = 0; b < f.displayBytes; ++b) image[pixel * f.sourceBytes + b] = v;
+                }
+            }
+        TgbMagnifier<N> m;
+        Initialize(m, size, size, Settings{});
+        const std::int32_t side = 40;
+        GuardedBuffer out(static_cast<std::size_t>(side) * side * f.planes * f.displayBytes);
+        ASSERT_EQ(m.Magnify(image.data(), RECT{-20, -20, 20, 20}, out.data(), 2.0, false), side + side * 65536);
+        ASSERT_TRUE(out.GuardsIntact());
+        // Byte 0 of each picture pixel: the first plane, or the first byte of three.
+        const auto at = [&](std::int32_t r, std::int32_t c) {
+            return static_cast<int>(out.data()[(static_cast<std::size_t>(r) * side + c) * f.displayBytes]);
+        };
+        for (std::int32_t r = 0; r < side; ++r)
+            for (std::int32_t c = 0; c < side; ++c) {
+                // Zoomed by 2, a ramp of 2 per pixel climbs about 1 per picture pixel.
+                if (vertical && r > 0) {
+                    ASSERT_LE(std::abs(at(r, c) - at(r - 1, c) + 1), 1) << "format " << N << " row " << r;
+                }
+                if (!vertical && c > 0) {
+                    ASSERT_LE(std::abs(at(r, c) - at(r, c - 1) - 1), 1) << "format " << N << " column " << c;
+                }
+            }
+    }
+}
+
+TEST(Magnifier, EnlargedLensFollowsTheImageUpToItsEdges)
+{
+    for (auto level : zyp_test::AvailableSimdLevels()) {
+        zyp_test::ScopedSimdLevel limit(level);
+        SCOPED_TRACE(zyp_test::SimdLevelName(level));
+        EnlargedRampRunsOn<0>();
+        EnlargedRampRunsOn<1>();
+        EnlargedRampRunsOn<2>();
+        EnlargedRampRunsOn<3>();
+    }
+}
+
 template <int N>
 void FillOnlyBeforeInitialize()
 {

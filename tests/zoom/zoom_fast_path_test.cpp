@@ -12,17 +12,8 @@
 namespace {
 
 using namespace ZYP_image;
+using zoom_test::MakeZoom;
 using zoom_test::RandomBytes;
-
-std::unique_ptr<iZOOM_OPERATION> MakeZoom(int format)
-{
-    switch (format) {
-    case 0: return std::make_unique<TgbZoom<0>>();
-    case 1: return std::make_unique<TgbZoom<1>>();
-    case 2: return std::make_unique<TgbZoom<2>>();
-    default: return std::make_unique<TgbZoom<3>>();
-    }
-}
 
 struct Scenario {
     int format;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -22,6 +23,17 @@ public:
     using Zoom::x;
     using Zoom::y;
 };
+
+// A zoom object of pixel format 0 to 3.
+inline std::unique_ptr<ZYP_image::iZOOM_OPERATION> MakeZoom(int format)
+{
+    switch (format) {
+    case 0: return std::make_unique<ZYP_image::TgbZoom<0>>();
+    case 1: return std::make_unique<ZYP_image::TgbZoom<1>>();
+    case 2: return std::make_unique<ZYP_image::TgbZoom<2>>();
+    default: return std::make_unique<ZYP_image::TgbZoom<3>>();
+    }
+}
 
 inline std::vector<unsigned char> RandomBytes(std::size_t n, std::uint32_t seed)
 {
