@@ -5,7 +5,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include <filesystem>
+#include <vector>
+
 #include "drawing/bitmap_font.h"
+#include "drawing/png_writer.h"
 #include "reading/phantom.h"
 #include "tool_error.h"
 #include "viewer_options.h"
@@ -45,40 +49,134 @@ std::string Stages(unsigned stages)
     return text.empty() ? "none" : text;
 }
 
-std::string OverlayLine(const PipelineSettings& s, const PipelineReport& report, const ViewerState& state,
-                        double milliseconds)
+std::string Fixed(double v, int decimals)
 {
-    std::string text = "C " + Short(report.windowCenter) + " W " + Short(report.windowWidth);
-    char zoom[32];
-    std::snprintf(zoom, sizeof(zoom), "%.3g", s.factor);
-    text += "  ZOOM " + std::string(zoom) + (s.bicubic ? " BICUBIC" : " BILINEAR");
-    text += "  ROT " + std::to_string(s.rotate);
-    if (s.flipVertical || s.flipHorizontal) {
-        text += std::string(" FLIP ") + (s.flipVertical ? "V" : "") + (s.flipHorizontal ? "H" : "");
-    }
-    if (s.lens) {
-        text += "  LENS " + Short(s.lensFactor) + "X";
-    }
-    text += "  FRAME " + std::to_string(state.frame());
-    if (state.frameCount() > 0) {
-        text += "/" + std::to_string(state.frameCount());
-    }
-    char time[32];
-    std::snprintf(time, sizeof(time), "  %.1f MS", milliseconds);
-    return text + time;
+    char text[48];
+    std::snprintf(text, sizeof(text), "%.*f", decimals, v);
+    return text;
 }
 
-void DrawOverlay(Raster& window, std::int32_t top, const std::string& text, const unsigned char colour[3])
+// What the mouse points at: the image pixel, its values, and where it lies in
+// the patient when the image says so.
+std::string CursorText(const ViewerState& state, const zyp_display::SourceImage& image)
 {
-    zyp_display::FillRect(window, 0, top, window.width, kOverlayHeight, kOverlayBackground);
-    // Twice the font's size when the line fits, else its own size.
-    const int scale = zyp_display::TextWidth(text, 2) + 8 <= window.width ? 2 : 1;
-    const int y = top + (kOverlayHeight - zyp_display::kGlyphHeight * scale) / 2;
-    zyp_display::DrawLabel(text, 4, y, scale, [&](int x, int py) {
-        if (py < top + kOverlayHeight) {
-            zyp_display::FillRect(window, x, py, 1, 1, colour);
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    if (!state.Cursor(&x, &y)) {
+        return {};
+    }
+    double imageX = 0.0;
+    double imageY = 0.0;
+    zyp_display::DisplayToImage(state.Settings(), image.width, image.height, x + 0.5, y + 0.5, &imageX, &imageY);
+    const auto column = static_cast<std::int32_t>(std::floor(imageX));
+    const auto row = static_cast<std::int32_t>(std::floor(imageY));
+    zyp_display::PixelValue value;
+    if (!std::isfinite(imageX) || !std::isfinite(imageY) ||
+        !zyp_display::PixelAt(image, column, row, &value)) {
+        return "OUTSIDE THE IMAGE";
+    }
+    std::string text = "X " + std::to_string(column) + " Y " + std::to_string(row);
+    if (value.colour) {
+        text += " RGB " + std::to_string(value.rgb[0]) + "," + std::to_string(value.rgb[1]) + "," +
+                std::to_string(value.rgb[2]);
+    } else {
+        text += " STORED " + std::to_string(value.stored);
+        text += " REAL " + Short(value.real);
+    }
+    return text;
+}
+
+// The status items in the order they are said.
+std::vector<std::string> StatusItems(const PipelineSettings& s, const PipelineReport& report, const ViewerState& state,
+                                     const zyp_display::SourceImage& image, double milliseconds)
+{
+    std::vector<std::string> items;
+    const std::string cursor = CursorText(state, image);
+    if (!cursor.empty()) {
+        items.push_back(cursor);
+    }
+    items.push_back("C " + Short(report.windowCenter) + " W " + Short(report.windowWidth) +
+                    (s.invert ? " INVERTED" : ""));
+    char zoom[32];
+    std::snprintf(zoom, sizeof(zoom), "%.3g", s.factor);
+    items.push_back("ZOOM " + std::string(zoom) + (s.bicubic ? " BICUBIC" : " BILINEAR"));
+    const std::string orientation = state.OrientationText();
+    if (!orientation.empty()) {
+        items.push_back(orientation);
+    }
+    if (s.lens) {
+        items.push_back("LENS " + Short(s.lensFactor) + "X");
+    }
+    std::string frame = "FRAME " + std::to_string(state.frame());
+    if (state.frameCount() > 0) {
+        frame += "/" + std::to_string(state.frameCount());
+    }
+    items.push_back(frame);
+    if (state.frameCount() > 1) {
+        items.push_back((state.playing() ? "PLAYING " : "CINE ") + Short(state.cineRate()) + "/S");
+    }
+    if (state.measuring()) {
+        items.push_back("MEASURE");
+    }
+    items.push_back(Fixed(milliseconds, 1) + " MS");
+    return items;
+}
+
+// The items as lines of the status area: at twice the font's size when two
+// lines hold them, else at its size in up to four lines; what still does not
+// fit is cut, the cut marked with "~".
+std::vector<std::string> StatusLines(const std::vector<std::string>& items, std::int32_t width, int* scale)
+{
+    for (int s : {2, 1}) {
+        const int most = s == 2 ? 2 : 4;
+        const std::size_t perLine =
+            static_cast<std::size_t>(std::max<std::int32_t>(1, (width - 8) / (zyp_display::kGlyphAdvance * s)));
+        std::vector<std::string> lines(1);
+        bool fits = true;
+        for (const std::string& item : items) {
+            std::string piece = item;
+            const std::string joined = lines.back().empty() ? piece : lines.back() + "  " + piece;
+            if (joined.size() <= perLine) {
+                lines.back() = joined;
+                continue;
+            }
+            if (static_cast<int>(lines.size()) == most) {
+                fits = false;
+                break;
+            }
+            lines.push_back(piece.substr(0, perLine));
+            if (piece.size() > perLine) {
+                fits = false;
+            }
         }
-    });
+        if (fits || s == 1) {
+            *scale = s;
+            if (!fits) {
+                std::string& last = lines.back();
+                last = last.substr(0, perLine - 1) + "~";
+            }
+            return lines;
+        }
+    }
+    return {};
+}
+
+void DrawStatus(Raster& window, std::int32_t top, const std::vector<std::string>& items, const unsigned char colour[3])
+{
+    zyp_display::FillRect(window, 0, top, window.width, kStatusHeight, kOverlayBackground);
+    int scale = 1;
+    const std::vector<std::string> lines = StatusLines(items, window.width, &scale);
+    const int pitch = (zyp_display::kGlyphHeight + 2) * scale;
+    const int height = static_cast<int>(lines.size()) * pitch - 2 * scale;
+    int y = top + (kStatusHeight - height) / 2;
+    for (const std::string& line : lines) {
+        zyp_display::DrawLabel(line, 4, y, scale, [&](int x, int py) {
+            if (py < top + kStatusHeight) {
+                zyp_display::FillRect(window, x, py, 1, 1, colour);
+            }
+        });
+        y += pitch;
+    }
 }
 
 }  // namespace
@@ -119,10 +217,28 @@ void ViewSession::Open(int frame)
     pipeline_ = std::make_unique<zyp_display::DisplayPipeline>(component_, *image_);
 }
 
-void ViewSession::InitialCanvas(std::int32_t* width, std::int32_t* height) const
+void ViewSession::InitialCanvas(std::int32_t screenWidth, std::int32_t screenHeight, std::int32_t* width,
+                                std::int32_t* height) const
 {
-    *width = sizeWidth_ > 0 ? sizeWidth_ : std::clamp<std::int32_t>(image_->width, 320, 1024);
-    *height = sizeHeight_ > 0 ? sizeHeight_ : std::clamp<std::int32_t>(image_->height, 240, 768);
+    if (sizeWidth_ > 0) {
+        *width = sizeWidth_;
+        *height = sizeHeight_;
+        return;
+    }
+    if (screenWidth <= 0 || screenHeight <= 0) {
+        screenWidth = 1024;
+        screenHeight = 768;
+    }
+    // Room for the window's frame and title besides the status lines.
+    const double roomWidth = std::max(64.0, screenWidth * kScreenShare);
+    const double roomHeight = std::max(64.0, screenHeight * kScreenShare - kStatusHeight);
+    const double shrink = std::min({1.0, roomWidth / image_->width, roomHeight / image_->height});
+    const auto side = [](double image, double room) {
+        const double wanted = std::max(std::floor(image), static_cast<double>(kMinimumOpeningSide));
+        return static_cast<std::int32_t>(std::min(wanted, std::floor(room)));
+    };
+    *width = side(image_->width * shrink, roomWidth);
+    *height = side(image_->height * shrink, roomHeight);
 }
 
 void ViewSession::Attach(ViewerState& state) const
@@ -153,7 +269,7 @@ Raster ViewSession::Render(ViewerState& state)
     const PipelineSettings settings = state.Settings();
     const std::int32_t width = settings.displayWidth;
     const std::int32_t height = settings.displayHeight;
-    Raster window(width, height + kOverlayHeight, 3);
+    Raster window(width, height + kStatusHeight, 3);
     PipelineReport report;
     std::string refused;
     try {
@@ -168,11 +284,26 @@ Raster ViewSession::Render(ViewerState& state)
     const double milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 
+    shown_ = Raster(width, height, 3);
+    std::copy(window.data.begin(), window.data.begin() + static_cast<std::ptrdiff_t>(shown_.data.size()),
+              shown_.data.begin());
+
     const std::string& problem = refused.empty() ? message_ : refused;
+    std::vector<std::string> items = StatusItems(settings, report, state, *image_, milliseconds);
+    if (!notice_.empty()) {
+        items.push_back(notice_);
+    }
     if (problem.empty()) {
-        DrawOverlay(window, height, OverlayLine(settings, report, state, milliseconds), kOverlayText);
+        DrawStatus(window, height, items, kOverlayText);
     } else {
-        DrawOverlay(window, height, problem, kErrorText);
+        DrawStatus(window, height, {problem}, kErrorText);
+    }
+    // The status items but the time, for --report.
+    std::string status;
+    for (const std::string& item : items) {
+        if (item.size() < 3 || item.compare(item.size() - 3, 3, " MS") != 0) {
+            status += (status.empty() ? "" : "; ") + item;
+        }
     }
 
     // zyp-display reads the first frame when none is named, and takes
@@ -182,8 +313,27 @@ Raster ViewSession::Render(ViewerState& state)
     std::snprintf(time, sizeof(time), "%.3f", milliseconds);
     report_ = "canvas=" + std::to_string(width) + "x" + std::to_string(height) + " stages=" + Stages(report.stages) +
               " ms=" + time + " frame=" + std::to_string(frame_) +
-              (problem.empty() ? "" : " error=\"" + problem + "\"") + " | " + DisplayArguments(settings, frame);
+              (problem.empty() ? "" : " error=\"" + problem + "\"") + " status=\"" + status + "\" | " +
+              DisplayArguments(settings, frame, state.overlays(), state.ruler());
     return window;
+}
+
+std::string ViewSession::SaveShown()
+{
+    notice_.clear();
+    try {
+        for (int n = 1; n < 1000000; ++n) {
+            const std::string name = "zyp-view-" + std::to_string(n) + ".png";
+            if (!std::filesystem::exists(name) && zyp_display::WriteNewPng(name, shown_)) {
+                notice_ = "SAVED " + name;
+                return name;
+            }
+        }
+        notice_ = "NOT SAVED: NO FREE NAME";
+    } catch (const std::exception& error) {
+        notice_ = std::string("NOT SAVED: ") + error.what();
+    }
+    return {};
 }
 
 }  // namespace zyp_view
