@@ -158,6 +158,7 @@ struct DicomFile::State {
     Palette palette;
     std::vector<NamedWindow> windows;
     std::vector<std::string> notes;
+    std::shared_ptr<const DicomAttributes> attributes;
     // Native (or decoded by DCMTK) pixel data.
     DcmElement* pixels = nullptr;
     // JPEG 2000: the fragments and the first fragment of each frame.
@@ -309,6 +310,7 @@ DicomFile::DicomFile(const std::string& path) : state_(std::make_unique<State>()
         Fail(path, std::string("not a DICOM, binary PGM or PPM file (") + status.text() + ")");
     }
     DcmDataset& data = *s.file.getDataset();
+    s.attributes = std::make_shared<const DicomAttributes>(ReadDicomAttributes(data));
 
     const E_TransferSyntax original = data.getOriginalXfer();
     const DcmXfer originalXfer(original);
@@ -440,6 +442,11 @@ std::int32_t DicomFile::FrameCount() const
     return state_->frames;
 }
 
+const std::shared_ptr<const DicomAttributes>& DicomFile::Attributes() const
+{
+    return state_->attributes;
+}
+
 SourceImage DicomFile::Frame(std::int32_t frame) const
 {
     const State& s = *state_;
@@ -453,6 +460,7 @@ SourceImage DicomFile::Frame(std::int32_t frame) const
     image.windows = s.windows;
     image.frame = frame;
     image.frameCount = s.frames;
+    image.attributes = s.attributes;
     image.conversions.insert(image.conversions.begin(), s.notes.begin(), s.notes.end());
 
     std::string text = "DICOM " + s.layout.photometric + " " + std::to_string(layout.columns) + "x" +

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "reading/dicom_attributes.h"
 
 namespace zyp_display {
 
@@ -45,6 +48,9 @@ struct SourceImage {
     std::vector<std::string> conversions;
     // One line for the user: kind, size, sample type, frame, conversions.
     std::string description;
+    // What the DICOM header says (patient, series, geometry); null for PGM
+    // and PPM files. Shared by every frame and cached slice of one file.
+    std::shared_ptr<const DicomAttributes> attributes;
 };
 
 // One pixel as the image holds it: the stored sample (as the library reads it:
