@@ -211,7 +211,7 @@ TEST(ViewerState, AResizeRefitsUntilTheUserZoomsAndResetReturnsToTheStart)
     Drag(state, Button::Right, 0, 0, 40, 40);
     state.Apply(KeyEvent(Key::Reset));
     const PipelineSettings reset = state.Settings();
-    EXPECT_EQ(zyp_view::DisplayArguments(reset, 0), zyp_view::DisplayArguments(start, 0));
+    EXPECT_EQ(zyp_view::DisplayArguments(reset, 0, false, {}), zyp_view::DisplayArguments(start, 0, false, {}));
     EXPECT_FALSE(reset.lens);
 }
 

@@ -5,11 +5,15 @@
 #include <cmath>
 #include <cstdio>
 
+#include <array>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "drawing/bitmap_font.h"
 #include "drawing/png_writer.h"
+#include "pipeline/view_annotations.h"
+#include "reading/dicom_attributes.h"
 #include "reading/phantom.h"
 #include "tool_error.h"
 #include "viewer_options.h"
@@ -43,7 +47,10 @@ std::string Stages(unsigned stages)
                                                        {zyp_display::kStageOrient, "orient"}};
     for (const auto& [bit, name] : names) {
         if (stages & bit) {
-            text += (text.empty() ? "" : "+") + std::string(name);
+            if (!text.empty()) {
+                text += '+';
+            }
+            text += name;
         }
     }
     return text.empty() ? "none" : text;
@@ -80,8 +87,16 @@ std::string CursorText(const ViewerState& state, const zyp_display::SourceImage&
         text += " RGB " + std::to_string(value.rgb[0]) + "," + std::to_string(value.rgb[1]) + "," +
                 std::to_string(value.rgb[2]);
     } else {
+        const std::string unit = image.attributes ? image.attributes->unit : std::string();
         text += " STORED " + std::to_string(value.stored);
-        text += " REAL " + Short(value.real);
+        // Real values are said when a rescale or a unit gives them a meaning of their own.
+        if (!unit.empty() || image.rescaleSlope != 1.0f || image.rescaleIntercept != 0.0f) {
+            text += " REAL " + Short(value.real) + (unit.empty() ? "" : " " + zyp_display::SafeDisplayText(unit, 16));
+        }
+    }
+    std::array<double, 3> patient{};
+    if (zyp_display::PatientPoint(image, column, row, &patient)) {
+        text += " PATIENT " + Fixed(patient[0], 1) + "," + Fixed(patient[1], 1) + "," + Fixed(patient[2], 1) + " MM";
     }
     return text;
 }
@@ -115,8 +130,10 @@ std::vector<std::string> StatusItems(const PipelineSettings& s, const PipelineRe
     if (state.frameCount() > 1) {
         items.push_back((state.playing() ? "PLAYING " : "CINE ") + Short(state.cineRate()) + "/S");
     }
-    if (state.measuring()) {
-        items.push_back("MEASURE");
+    if (state.ruler().shown) {
+        items.push_back("RULER " + zyp_display::RulerLength(image, state.ruler()));
+    } else if (state.measuring()) {
+        items.push_back("MEASURE: DRAG A RULER");
     }
     items.push_back(Fixed(milliseconds, 1) + " MS");
     return items;
@@ -245,6 +262,11 @@ void ViewSession::Attach(ViewerState& state) const
 {
     state.SetImageSize(image_->width, image_->height);
     state.SetFrames(frame_, file_ ? file_->FrameCount() : 1);
+    if (image_->attributes) {
+        if (const std::optional<double> rate = zyp_display::FileFrameRate(*image_->attributes)) {
+            state.SetCineRate(*rate);
+        }
+    }
 }
 
 void ViewSession::LoadFrame(ViewerState& state)
@@ -273,7 +295,13 @@ Raster ViewSession::Render(ViewerState& state)
     PipelineReport report;
     std::string refused;
     try {
-        zyp_display::PasteRaster(window, pipeline_->Run(settings, &report), 0, 0);
+        Raster area(width, height, 3);
+        zyp_display::PasteRaster(area, pipeline_->Run(settings, &report), 0, 0);
+        zyp_display::AnnotationSettings annotations;
+        annotations.overlays = state.overlays();
+        annotations.ruler = state.ruler();
+        zyp_display::DrawAnnotations(area, *image_, settings, report, annotations);
+        zyp_display::PasteRaster(window, area, 0, 0);
         state.SetShownWindow(report.windowCenter, report.windowWidth);
     } catch (const zyp_display::ToolError& error) {
         // The library refuses some views (an image area below 16 pixels, say);
