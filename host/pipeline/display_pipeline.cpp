@@ -477,11 +477,20 @@ Raster DisplayPipeline::Run(const PipelineSettings& settings, PipelineReport* re
 
 namespace {
 
-// The zoomed image's top-left corner in the zoom's rectangle (top-left
-// origin), sized as the library sizes it (any size: the library produces only
-// what the display shows), and the rectangle's size.
-void ZoomedCorner(const PipelineSettings& settings, std::int32_t imageWidth, std::int32_t imageHeight, double* left,
-                  double* top)
+// Where the library's zoom puts the image in the zoom's rectangle (top-left
+// origin) and how it samples it: zoomed pixel k (counted from the zoomed
+// image's left edge, and its rows from its bottom edge, as the library's
+// buffers run) shows the image at k / step pixels from the first pixel's
+// centre. Bicubic zoom steps by the factor; bilinear zoom by a step that
+// puts the first and last pixels it produces on image pixel centres, and
+// rows by the columns' step.
+struct ZoomGeometry {
+    double left = 0.0, top = 0.0;  // the zoomed image's top-left corner
+    double zoomedHeight = 0.0;
+    double step = 1.0;
+};
+
+ZoomGeometry Geometry(const PipelineSettings& settings, std::int32_t imageWidth, std::int32_t imageHeight)
 {
     const bool turned = settings.rotate == 90 || settings.rotate == 270;
     const std::int32_t rectWidth = turned ? settings.displayHeight : settings.displayWidth;
@@ -489,9 +498,21 @@ void ZoomedCorner(const PipelineSettings& settings, std::int32_t imageWidth, std
     std::int32_t centreX = 0;
     std::int32_t centreY = 0;
     ZoomCentre(settings, &centreX, &centreY);
+    // Sized as the library sizes it (any size: the library produces only what the display shows).
     const auto zoomed = [&](std::int32_t size) { return static_cast<std::int64_t>(size * settings.factor + 0.5); };
-    *left = Half(rectWidth) + centreX - static_cast<double>(zoomed(imageWidth) / 2);
-    *top = Half(rectHeight) + centreY - static_cast<double>(zoomed(imageHeight) / 2);
+    const std::int64_t zoomedWidth = zoomed(imageWidth);
+    ZoomGeometry g;
+    g.left = Half(rectWidth) + centreX - static_cast<double>(zoomedWidth / 2);
+    g.top = Half(rectHeight) + centreY - static_cast<double>(zoomed(imageHeight) / 2);
+    g.zoomedHeight = static_cast<double>(zoomed(imageHeight));
+    g.step = settings.factor;
+    // The columns produced: the zoomed width, or the rectangle's when it is wider.
+    const double produced = static_cast<double>(std::min<std::int64_t>(zoomedWidth, rectWidth));
+    const double spanned = produced / settings.factor;
+    if (!settings.bicubic && settings.factor != 1.0 && spanned > 1.0) {
+        g.step = (produced - 1.0) / (spanned - 1.0);
+    }
+    return g;
 }
 
 }  // namespace
@@ -517,11 +538,10 @@ void DisplayToImage(const PipelineSettings& settings, std::int32_t imageWidth, s
         u = y;
         v = canvasWidth - x;
     }
-    double left = 0.0;
-    double top = 0.0;
-    ZoomedCorner(settings, imageWidth, imageHeight, &left, &top);
-    *imageX = (u - left) / settings.factor;
-    *imageY = (v - top) / settings.factor;
+    const ZoomGeometry g = Geometry(settings, imageWidth, imageHeight);
+    // Pixel centres lie at k + 0.5 on both sides.
+    *imageX = (u - g.left - 0.5) / g.step + 0.5;
+    *imageY = imageHeight - 0.5 - (g.top + g.zoomedHeight - 0.5 - v) / g.step;
 }
 
 void ImageToDisplay(const PipelineSettings& settings, std::int32_t imageWidth, std::int32_t imageHeight, double x,
@@ -529,11 +549,9 @@ void ImageToDisplay(const PipelineSettings& settings, std::int32_t imageWidth, s
 {
     const std::int32_t canvasWidth = settings.displayWidth;
     const std::int32_t canvasHeight = settings.displayHeight;
-    double left = 0.0;
-    double top = 0.0;
-    ZoomedCorner(settings, imageWidth, imageHeight, &left, &top);
-    const double u = left + x * settings.factor;
-    const double v = top + y * settings.factor;
+    const ZoomGeometry g = Geometry(settings, imageWidth, imageHeight);
+    const double u = g.left + 0.5 + (x - 0.5) * g.step;
+    const double v = g.top + g.zoomedHeight - 0.5 - (imageHeight - 0.5 - y) * g.step;
     // The turn and the flips of PlaceOnDisplay, on continuous coordinates.
     double dx = u;
     double dy = v;

@@ -139,45 +139,6 @@ std::vector<std::string> StatusItems(const PipelineSettings& s, const PipelineRe
     return items;
 }
 
-// The items as lines of the status area: at twice the font's size when two
-// lines hold them, else at its size in up to four lines; what still does not
-// fit is cut, the cut marked with "~".
-std::vector<std::string> StatusLines(const std::vector<std::string>& items, std::int32_t width, int* scale)
-{
-    for (int s : {2, 1}) {
-        const int most = s == 2 ? 2 : 4;
-        const std::size_t perLine =
-            static_cast<std::size_t>(std::max<std::int32_t>(1, (width - 8) / (zyp_display::kGlyphAdvance * s)));
-        std::vector<std::string> lines(1);
-        bool fits = true;
-        for (const std::string& item : items) {
-            std::string piece = item;
-            const std::string joined = lines.back().empty() ? piece : lines.back() + "  " + piece;
-            if (joined.size() <= perLine) {
-                lines.back() = joined;
-                continue;
-            }
-            if (static_cast<int>(lines.size()) == most) {
-                fits = false;
-                break;
-            }
-            lines.push_back(piece.substr(0, perLine));
-            if (piece.size() > perLine) {
-                fits = false;
-            }
-        }
-        if (fits || s == 1) {
-            *scale = s;
-            if (!fits) {
-                std::string& last = lines.back();
-                last = last.substr(0, perLine - 1) + "~";
-            }
-            return lines;
-        }
-    }
-    return {};
-}
-
 void DrawStatus(Raster& window, std::int32_t top, const std::vector<std::string>& items, const unsigned char colour[3])
 {
     zyp_display::FillRect(window, 0, top, window.width, kStatusHeight, kOverlayBackground);
@@ -197,6 +158,45 @@ void DrawStatus(Raster& window, std::int32_t top, const std::vector<std::string>
 }
 
 }  // namespace
+
+std::vector<std::string> StatusLines(const std::vector<std::string>& items, std::int32_t width, int* scale)
+{
+    for (int s : {2, 1}) {
+        const int most = s == 2 ? 2 : 4;
+        const std::size_t perLine =
+            static_cast<std::size_t>(std::max<std::int32_t>(1, (width - 8) / (zyp_display::kGlyphAdvance * s)));
+        std::vector<std::string> lines(1);
+        bool fits = true;
+        for (const std::string& item : items) {
+            const std::string& piece = item;
+            const std::string joined = lines.back().empty() ? piece : lines.back() + "  " + piece;
+            if (joined.size() <= perLine) {
+                lines.back() = joined;
+                continue;
+            }
+            if (!lines.back().empty()) {
+                if (static_cast<int>(lines.size()) == most) {
+                    fits = false;
+                    break;
+                }
+                lines.emplace_back();
+            }
+            lines.back() = piece.substr(0, perLine);
+            if (piece.size() > perLine) {
+                fits = false;
+            }
+        }
+        if (fits || s == 1) {
+            *scale = s;
+            if (!fits) {
+                std::string& last = lines.back();
+                last = last.substr(0, perLine - 1) + "~";
+            }
+            return lines;
+        }
+    }
+    return {};
+}
 
 ViewSession::ViewSession(const ViewerOptions& options)
     : input_(options.input), library_(options.library), frameGiven_(options.frame), sizeWidth_(options.width),
@@ -234,6 +234,25 @@ void ViewSession::Open(int frame)
     pipeline_ = std::make_unique<zyp_display::DisplayPipeline>(component_, *image_);
 }
 
+void OpeningCanvas(std::int32_t imageWidth, std::int32_t imageHeight, std::int32_t screenWidth,
+                   std::int32_t screenHeight, std::int32_t* width, std::int32_t* height)
+{
+    if (screenWidth <= 0 || screenHeight <= 0) {
+        screenWidth = 1024;
+        screenHeight = 768;
+    }
+    // The rest of the screen is left to the window's frame and title.
+    const double roomWidth = std::max(64.0, std::floor(screenWidth * kScreenShare));
+    const double roomHeight = std::max(64.0, std::floor(screenHeight * kScreenShare) - kStatusHeight);
+    const double shrink = std::min({1.0, roomWidth / imageWidth, roomHeight / imageHeight});
+    const auto side = [](double image, double room) {
+        const double wanted = std::max(std::floor(image), static_cast<double>(kMinimumOpeningSide));
+        return static_cast<std::int32_t>(std::min(wanted, room));
+    };
+    *width = side(imageWidth * shrink, roomWidth);
+    *height = side(imageHeight * shrink, roomHeight);
+}
+
 void ViewSession::InitialCanvas(std::int32_t screenWidth, std::int32_t screenHeight, std::int32_t* width,
                                 std::int32_t* height) const
 {
@@ -242,20 +261,7 @@ void ViewSession::InitialCanvas(std::int32_t screenWidth, std::int32_t screenHei
         *height = sizeHeight_;
         return;
     }
-    if (screenWidth <= 0 || screenHeight <= 0) {
-        screenWidth = 1024;
-        screenHeight = 768;
-    }
-    // Room for the window's frame and title besides the status lines.
-    const double roomWidth = std::max(64.0, screenWidth * kScreenShare);
-    const double roomHeight = std::max(64.0, screenHeight * kScreenShare - kStatusHeight);
-    const double shrink = std::min({1.0, roomWidth / image_->width, roomHeight / image_->height});
-    const auto side = [](double image, double room) {
-        const double wanted = std::max(std::floor(image), static_cast<double>(kMinimumOpeningSide));
-        return static_cast<std::int32_t>(std::min(wanted, std::floor(room)));
-    };
-    *width = side(image_->width * shrink, roomWidth);
-    *height = side(image_->height * shrink, roomHeight);
+    OpeningCanvas(image_->width, image_->height, screenWidth, screenHeight, width, height);
 }
 
 void ViewSession::Attach(ViewerState& state) const

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pipeline/display_pipeline.h"
 #include "reading/image_file.h"
@@ -25,6 +26,19 @@ constexpr double kScreenShare = 0.85;
 
 struct ViewerOptions;
 
+// The image area a window opens with for an image of imageWidth x
+// imageHeight on a screen whose work area is screenWidth x screenHeight (0
+// when not known: 1024 x 768 is assumed): the image at its own size, shrunk
+// to fit kScreenShare of the work area less the status lines, each side at
+// least kMinimumOpeningSide unless the screen is smaller.
+void OpeningCanvas(std::int32_t imageWidth, std::int32_t imageHeight, std::int32_t screenWidth,
+                   std::int32_t screenHeight, std::int32_t* width, std::int32_t* height);
+
+// Status items as the lines drawn for an image area this wide: at twice the
+// font's size when two lines hold them, else at its size in up to four lines;
+// what still does not fit is cut, the cut marked with "~". *scale says which.
+std::vector<std::string> StatusLines(const std::vector<std::string>& items, std::int32_t width, int* scale);
+
 class ViewSession {
 public:
     // Reads the input (the phantom when empty) and obtains the component;
@@ -33,10 +47,7 @@ public:
     ~ViewSession();
 
     const zyp_display::SourceImage& image() const { return *image_; }
-    // The image area a window opens with on a screen whose work area is
-    // screenWidth x screenHeight (0 when not known): --size, else the image
-    // at its own size, shrunk to fit kScreenShare of the work area less the
-    // status lines, each side at least kMinimumOpeningSide.
+    // The image area a window opens with: --size, else OpeningCanvas.
     void InitialCanvas(std::int32_t screenWidth, std::int32_t screenHeight, std::int32_t* width,
                        std::int32_t* height) const;
     // Prepares the state for this session's image and frames.
