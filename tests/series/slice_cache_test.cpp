@@ -185,7 +185,7 @@ TEST(SliceCache, TheWorkerEndsWithTheCacheEvenInTheMiddleOfARead)
         cache.Close();
         EXPECT_EQ(SliceCache::LiveWorkers(), before);
         // Closed: what is not held is refused at once.
-        EXPECT_FALSE(cache.Get({"s3", 1}).error.empty());
+        EXPECT_FALSE(cache.Get({"never-wanted", 1}).error.empty());
     }
     EXPECT_EQ(SliceCache::LiveWorkers(), before);
 }
