@@ -50,4 +50,37 @@ std::string RealValueUnit(const std::string& modality, const std::string& rescal
     return modality == "CT" ? "HU" : std::string();
 }
 
+std::uint64_t StoredFrameBytes(const DicomAttributes& a)
+{
+    if (a.rows <= 0 || a.columns <= 0 || a.samplesPerPixel <= 0 || a.bitsAllocated <= 0) {
+        return 0;
+    }
+    const std::uint64_t samples = std::uint64_t(a.rows) * std::uint64_t(a.columns) * std::uint64_t(a.samplesPerPixel);
+    return a.bitsAllocated == 1 ? (samples + 7) / 8 : samples * ((std::uint64_t(a.bitsAllocated) + 7) / 8);
+}
+
+std::string SizeProblem(const DicomAttributes& a)
+{
+    const std::uint64_t frame = StoredFrameBytes(a);
+    if (frame == 0) {
+        return {};  // the reader names what is missing
+    }
+    // Rows and Columns are 16-bit and samples at most 32 bits, so a frame is
+    // below 2^32 x 12 bytes and the products here do not overflow 64 bits
+    // for any frame count an int32 holds.
+    const auto frames = static_cast<std::uint64_t>(a.numberOfFrames > 0 ? a.numberOfFrames : 1);
+    const std::string size = std::to_string(a.columns) + " x " + std::to_string(a.rows);
+    if (frame > kMaxFrameBytes) {
+        return "a frame of " + size + " is larger than this host takes (" + std::to_string(frame) + " bytes)";
+    }
+    if (frame * frames > kMaxFileDecodedBytes) {
+        return std::to_string(frames) + " frames of " + size + " are more than this host takes (" +
+               std::to_string(frame * frames) + " bytes)";
+    }
+    if (a.encapsulated && a.fragments < frames) {
+        return std::to_string(frames) + " frames but " + std::to_string(a.fragments) + " compressed fragments";
+    }
+    return {};
+}
+
 }  // namespace zyp_display

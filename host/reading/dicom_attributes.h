@@ -64,6 +64,8 @@ struct DicomAttributes {
     std::string photometric;
     bool hasPixelData = false;
     std::uint64_t pixelDataLength = 0;  // bytes as stored; 0 when undefined (compressed) or absent
+    bool encapsulated = false;          // compressed: the pixel data is a sequence of fragments
+    std::uint32_t fragments = 0;        // compressed: fragments after the offset table
 };
 
 // Text from a file made fit to show: every byte outside printable ASCII
@@ -85,6 +87,21 @@ std::optional<double> FileFrameRate(const DicomAttributes& attributes);
 // The unit real values are in: "HU" for CT unless Rescale Type says another,
 // else Rescale Type itself, none for "US" (unspecified).
 std::string RealValueUnit(const std::string& modality, const std::string& rescaleType);
+
+// Limits on what a header may make the host allocate: one decoded frame, and
+// all frames of a file (the codecs decode a file's frames at once).
+inline constexpr std::uint64_t kMaxFrameBytes = std::uint64_t{1} << 30;
+inline constexpr std::uint64_t kMaxFileDecodedBytes = std::uint64_t{4} << 30;
+
+// Bytes one frame of this header takes decoded as stored, 0 when the header
+// gives no usable size.
+std::uint64_t StoredFrameBytes(const DicomAttributes& attributes);
+
+// Empty when the header's sizes and counts are believable; else why not: a
+// frame or a file beyond the limits above, or more frames than compressed
+// fragments (each frame has one at least). Checked before any decoder makes
+// a buffer; a header with no usable size is left to the reader to name.
+std::string SizeProblem(const DicomAttributes& attributes);
 
 // Reads the header of a DICOM file. Throws ToolError (BadInput) when the file
 // is not DICOM. A file without pixel data is read (hasPixelData false): the

@@ -3,6 +3,8 @@
 #include <limits>
 
 #include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcpixel.h>
+#include <dcmtk/dcmdata/dcpixseq.h>
 #include <dcmtk/dcmdata/dctk.h>
 
 #include "reading/dicom_attributes.h"
@@ -137,8 +139,20 @@ DicomAttributes ReadDicomAttributes(DcmItem& data)
     a.photometric = Text(data, DCM_PhotometricInterpretation);
     DcmElement* pixels = nullptr;
     a.hasPixelData = data.findAndGetElement(DCM_PixelData, pixels).good() && pixels != nullptr;
-    if (a.hasPixelData && pixels->getLength() != DCM_UndefinedLength) {
-        a.pixelDataLength = pixels->getLength();
+    if (a.hasPixelData) {
+        // The representation as stored, before any decoder ran.
+        auto* pixelData = dynamic_cast<DcmPixelData*>(pixels);
+        DcmPixelSequence* sequence = nullptr;
+        const DcmRepresentationParameter* parameter = nullptr;
+        auto* dataset = dynamic_cast<DcmDataset*>(&data);
+        const E_TransferSyntax stored = dataset != nullptr ? dataset->getOriginalXfer() : EXS_Unknown;
+        if (pixelData != nullptr && DcmXfer(stored).isEncapsulated() &&
+            pixelData->getEncapsulatedRepresentation(stored, parameter, sequence).good() && sequence != nullptr) {
+            a.encapsulated = true;
+            a.fragments = sequence->card() > 0 ? static_cast<std::uint32_t>(sequence->card() - 1) : 0;
+        } else if (pixels->getLength() != DCM_UndefinedLength) {
+            a.pixelDataLength = pixels->getLength();
+        }
     }
     return a;
 }

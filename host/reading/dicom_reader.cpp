@@ -311,6 +311,13 @@ DicomFile::DicomFile(const std::string& path) : state_(std::make_unique<State>()
     }
     DcmDataset& data = *s.file.getDataset();
     s.attributes = std::make_shared<const DicomAttributes>(ReadDicomAttributes(data));
+    if (s.attributes->hasPixelData) {
+        // Before any decoder makes buffers of the sizes the header claims.
+        const std::string problem = SizeProblem(*s.attributes);
+        if (!problem.empty()) {
+            Fail(path, "unsupported DICOM: " + problem);
+        }
+    }
 
     const E_TransferSyntax original = data.getOriginalXfer();
     const DcmXfer originalXfer(original);
