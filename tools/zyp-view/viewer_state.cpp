@@ -438,8 +438,9 @@ unsigned ViewerState::Apply(const InputEvent& event)
         canvasHeight_ = std::max<std::int32_t>(1, event.y);
         return kRedraw;
     case InputEvent::Kind::Leave:
+        // The status lines stop naming the pixel under the mouse.
         mouseInside_ = false;
-        return lens_ ? kRedraw : kNothing;
+        return kRedraw;
     case InputEvent::Kind::ButtonDown:
         mouseInside_ = true;
         mouseX_ = event.x;
@@ -502,7 +503,8 @@ unsigned ViewerState::Apply(const InputEvent& event)
             panY_ = std::clamp(dragPanY_ + dy, -kPanLimit, kPanLimit);
             return kRedraw;
         }
-        return lens_ && moved ? kRedraw : kNothing;
+        // The status lines name the pixel under the mouse.
+        return moved ? kRedraw : kNothing;
     }
     }
     return kNothing;
