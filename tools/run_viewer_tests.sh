@@ -305,7 +305,7 @@ wait_report "| --display 320x240 --zoom 1 --pan 0,0 --flip vh" && check_screen
 step=frame-2
 before="$(pictures)"
 xdo key Next
-wait_report "frame=2 " "--flip vh --frame 2" && check_screen
+wait_report "frame=2 " "--flip vh" "--frame 2" && check_screen
 step=frame-3
 xdo key Next
 wait_report "frame=3 " "--frame 3" && check_screen
@@ -327,7 +327,7 @@ step=cursor
 # At 1:1 upright, image-area pixel (187, 85) is the image's own; the file
 # gives its stored and real value and its place in the patient.
 move 187 85
-wait_report 'status="X 187 Y 85 STORED -478 REAL 44 HU PATIENT -10.4,-77.5,40.0 MM;' && check_screen
+wait_report 'status="X 187 Y 85 STORED -478 REAL 44 HU; PATIENT -10.4,-77.5,40.0 MM;' && check_screen
 step=cursor-mirrored
 # Mirrored left to right the pixel lies at 320 - 1 - 187; half turned also at 240 - 1 - 85.
 xdo key h

@@ -122,7 +122,7 @@ Position, Image Orientation and Pixel Spacing the patient coordinates in mm
 centre/width, zoom and interpolation, turn and flip, lens, frame, cine rate,
 the ruler's length (mm by Pixel Spacing; "AT DETECTOR" when only Imager Pixel
 Spacing gives it; else image pixels) and the time of the last picture. Lines
-too long for the window wrap, then shrink, then are cut at a "~".
+too long for the window wrap, then shrink, then are cut at a "...".
 
 The turn and flips are said as their net effect in the terms of your own
 keys: at most one turn and one flip, the flip that of the last flip key you
