@@ -45,7 +45,7 @@ ViewerOptions ParseViewerOptions(const std::vector<std::string>& arguments)
         } else if (arg == "--report") {
             options.report = true;
         } else {
-            zyp_display::TakeInput(arg, &options.input);
+            zyp_display::TakeInputs(arg, &options.inputs);
         }
     }
     if (!options.help && !options.version && options.input.empty() && options.frame != 0) {
