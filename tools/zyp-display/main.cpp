@@ -9,6 +9,7 @@
 
 #include "pipeline/contact_sheet.h"
 #include "pipeline/display_pipeline.h"
+#include "pipeline/view_annotations.h"
 #include "reading/image_file.h"
 #include "library_host/library_host.h"
 #include "options.h"
@@ -88,6 +89,13 @@ int Run(const std::vector<std::string>& arguments)
                                            " CLASS");
         } else {
             result = RunPipeline(component, image, options.pipeline, &report);
+            if (options.annotations.overlays || options.annotations.ruler.shown) {
+                // The viewer's picture is RGB; so is this one with annotations.
+                Raster colour(result.width, result.height, 3);
+                PasteRaster(colour, result, 0, 0);
+                result = std::move(colour);
+                DrawAnnotations(result, image, options.pipeline, report, options.annotations);
+            }
         }
     }
     WritePng(options.output, result);

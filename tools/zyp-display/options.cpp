@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include <cmath>
+
 #include "command_line.h"
 
 namespace zyp_display {
@@ -122,6 +124,27 @@ Options ParseOptions(const std::vector<std::string>& arguments)
                 Usage("--lens: X1 must be above X0 and Y1 above Y0");
             }
             sheetConflicts.push_back(arg);
+        } else if (arg == "--invert") {
+            p.invert = true;
+            sheetConflicts.push_back(arg);
+        } else if (arg == "--overlays") {
+            options.annotations.overlays = true;
+            sheetConflicts.push_back(arg);
+        } else if (arg == "--ruler") {
+            const std::vector<std::string> parts = Split(value(), ',');
+            if (parts.size() != 4) {
+                Usage("--ruler wants X0,Y0,X1,Y1");
+            }
+            Ruler& ruler = options.annotations.ruler;
+            ruler.shown = true;
+            double* ends[4] = {&ruler.x0, &ruler.y0, &ruler.x1, &ruler.y1};
+            for (int k = 0; k < 4; ++k) {
+                *ends[k] = ParseDouble(parts[k], arg);
+                if (std::fabs(*ends[k]) > 1e6) {
+                    Usage("--ruler: the ends must lie within 1000000 pixels of the image");
+                }
+            }
+            sheetConflicts.push_back(arg);
         } else if (arg == "--lens-factor") {
             lensFactorSeen = true;
             p.lensFactor = PositiveFactor(value(), arg);
@@ -191,6 +214,15 @@ Options:
   --lens X0,Y0,X1,Y1       magnifier lens over image pixels X0..X1-1, Y0..Y1-1
                            (top-left origin)
   --lens-factor F          lens magnification (default 2)
+  --invert                 invert the displayed grey values (on top of
+                           MONOCHROME1's own inversion)
+  --overlays               draw the viewer's overlays: patient, study, series
+                           and slice text in the corners, window and zoom,
+                           orientation letters on the edges
+  --ruler X0,Y0,X1,Y1      draw a ruler between two image points (pixel
+                           (c, r) covers c..c+1, r..r+1) with its length: mm
+                           by Pixel Spacing, else by Imager Pixel Spacing
+                           ("AT DETECTOR"), else pixels
   --frame N                frame of a multi-frame DICOM file (default 1)
   --series N               with several inputs, a folder or a DICOMDIR: the
                            N-th series of the list (default 1), in the order

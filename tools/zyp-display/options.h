@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pipeline/display_pipeline.h"
+#include "pipeline/view_annotations.h"
 
 namespace zyp_display {
 
@@ -20,6 +21,7 @@ struct Options {
     int slice = 0;        // 1-based slice of that series; 0: not given
     bool sheet = false;
     PipelineSettings pipeline;
+    AnnotationSettings annotations;  // drawn over the picture
 };
 
 // Throws ToolError (Usage) with a message naming the bad option.

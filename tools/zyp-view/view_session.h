@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pipeline/display_pipeline.h"
 #include "reading/image_file.h"
@@ -15,10 +16,28 @@
 
 namespace zyp_view {
 
-// Height of the overlay line below the image area.
-constexpr int kOverlayHeight = 22;
+// Height of the status lines below the image area: two lines of the font at
+// twice its size or four at its own size.
+constexpr int kStatusHeight = 40;
+// The shortest side of the image area a window opens with (when the screen has room).
+constexpr std::int32_t kMinimumOpeningSide = 512;
+// How much of the screen's work area the image area may take when it opens.
+constexpr double kScreenShare = 0.85;
 
 struct ViewerOptions;
+
+// The image area a window opens with for an image of imageWidth x
+// imageHeight on a screen whose work area is screenWidth x screenHeight (0
+// when not known: 1024 x 768 is assumed): the image at its own size, shrunk
+// to fit kScreenShare of the work area less the status lines, each side at
+// least kMinimumOpeningSide unless the screen is smaller.
+void OpeningCanvas(std::int32_t imageWidth, std::int32_t imageHeight, std::int32_t screenWidth,
+                   std::int32_t screenHeight, std::int32_t* width, std::int32_t* height);
+
+// Status items as the lines drawn for an image area this wide: at twice the
+// font's size when two lines hold them, else at its size in up to four lines;
+// what still does not fit is cut, the cut marked with "~". *scale says which.
+std::vector<std::string> StatusLines(const std::vector<std::string>& items, std::int32_t width, int* scale);
 
 class ViewSession {
 public:
@@ -28,9 +47,9 @@ public:
     ~ViewSession();
 
     const zyp_display::SourceImage& image() const { return *image_; }
-    // The image area a window opens with: --size, else the image's size
-    // within 320 x 240 .. 1024 x 768.
-    void InitialCanvas(std::int32_t* width, std::int32_t* height) const;
+    // The image area a window opens with: --size, else OpeningCanvas.
+    void InitialCanvas(std::int32_t screenWidth, std::int32_t screenHeight, std::int32_t* width,
+                       std::int32_t* height) const;
     // Prepares the state for this session's image and frames.
     void Attach(ViewerState& state) const;
 
@@ -40,9 +59,15 @@ public:
     void LoadFrame(ViewerState& state);
 
     // The window's picture for the state: RGB, the image area's width and its
-    // height plus kOverlayHeight. Feeds the window the library used back into
+    // height plus kStatusHeight. Feeds the window the library used back into
     // the state. A refusal by the library shows its message instead of the image.
     zyp_display::Raster Render(ViewerState& state);
+
+    // Writes the image area of the last picture as zyp-view-N.png in the
+    // current folder, N the first number whose file does not exist, never
+    // replacing a file; returns the name and says so on the status lines.
+    // A failure is said there instead (and the name is empty).
+    std::string SaveShown();
 
     // One line describing the last picture: what ran, how long it took, and
     // the zyp-display options that draw its image area.
@@ -63,7 +88,9 @@ private:
     std::unique_ptr<zyp_display::DisplayPipeline> pipeline_;
     int frame_ = 1;
     std::string message_;
+    std::string notice_;  // what the last save did
     std::string report_;
+    zyp_display::Raster shown_;  // the last picture's image area
 };
 
 }  // namespace zyp_view

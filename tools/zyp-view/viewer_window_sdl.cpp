@@ -3,6 +3,7 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tool_error.h"
@@ -25,6 +26,7 @@ Key KeyOf(const SDL_Keysym& key)
 {
     switch (key.sym) {
     case SDLK_ESCAPE: return Key::Quit;
+    case SDLK_DELETE: return Key::ClearRuler;
     case SDLK_PAGEUP: return Key::FramePrevious;
     case SDLK_PAGEDOWN: return Key::FrameNext;
     case SDLK_HOME: return Key::Reset;
@@ -83,7 +85,7 @@ unsigned Translate(const SDL_Event& event, ViewerState& state)
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             input.kind = InputEvent::Kind::Resize;
             input.x = event.window.data1;
-            input.y = event.window.data2 - kOverlayHeight;
+            input.y = event.window.data2 - kStatusHeight;
             return state.Apply(input);
         }
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
@@ -92,6 +94,12 @@ unsigned Translate(const SDL_Event& event, ViewerState& state)
         return kNothing;
     default: return kNothing;
     }
+}
+
+// Milliseconds between cine frames at the state's rate.
+Uint32 CineInterval(const ViewerState& state)
+{
+    return static_cast<Uint32>(std::max(1.0, 1000.0 / state.cineRate()));
 }
 
 void Present(SDL_Window* window, zyp_display::Raster& picture)
@@ -107,6 +115,21 @@ void Present(SDL_Window* window, zyp_display::Raster& picture)
 }
 
 }  // namespace
+
+void ScreenWorkArea(std::int32_t* width, std::int32_t* height)
+{
+    *width = 0;
+    *height = 0;
+    SDL_SetMainReady();
+    SDL_Rect area{};
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        if (SDL_GetDisplayUsableBounds(0, &area) == 0) {
+            *width = area.w;
+            *height = area.h;
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
 
 int RunViewerWindow(ViewSession& session, ViewerState& state, const ViewerOptions& options)
 {
@@ -126,27 +149,52 @@ int RunViewerWindow(ViewSession& session, ViewerState& state, const ViewerOption
     }
     const std::string title = "zyp-view: " + session.image().description;
     SDL_Window* window = SDL_CreateWindow(title.c_str(), 0, 0, state.canvasWidth(),
-                                          state.canvasHeight() + kOverlayHeight, SDL_WINDOW_RESIZABLE);
+                                          state.canvasHeight() + kStatusHeight, SDL_WINDOW_RESIZABLE);
     if (window == nullptr) {
         const std::string reason = SDL_GetError();
         SDL_Quit();
         throw zyp_display::ToolError(zyp_display::ExitCode::OutputFailed, "cannot open a window: " + reason);
     }
-    SDL_SetWindowMinimumSize(window, 64, 64 + kOverlayHeight);
+    SDL_SetWindowMinimumSize(window, 64, 64 + kStatusHeight);
 
     zyp_display::Raster last;
     long pictures = 0;
     bool running = true;
     unsigned changes = kRedraw;
+    Uint32 nextTick = 0;  // when the next cine frame is due, while playing
     while (running) {
         // Everything that is waiting is applied before the next picture, so a
-        // fast mouse does not queue pictures.
+        // fast mouse does not queue pictures. While cine plays the wait ends
+        // when the next frame is due.
         SDL_Event event;
-        if (changes == kNothing && SDL_WaitEvent(&event)) {
-            changes |= Translate(event, state);
+        if (changes == kNothing) {
+            if (!state.playing()) {
+                if (SDL_WaitEvent(&event)) {
+                    changes |= Translate(event, state);
+                }
+            } else {
+                const Uint32 now = SDL_GetTicks();
+                if (static_cast<Sint32>(nextTick - now) > 0 &&
+                    SDL_WaitEventTimeout(&event, static_cast<int>(nextTick - now))) {
+                    changes |= Translate(event, state);
+                } else if (static_cast<Sint32>(SDL_GetTicks() - nextTick) >= 0) {
+                    InputEvent tick;
+                    tick.kind = InputEvent::Kind::Tick;
+                    changes |= state.Apply(tick);
+                    // Frames drawn late are not caught up: the next is due an interval on.
+                    const Uint32 after = SDL_GetTicks();
+                    nextTick += CineInterval(state);
+                    if (static_cast<Sint32>(nextTick - after) < 0) {
+                        nextTick = after + CineInterval(state);
+                    }
+                }
+            }
         }
         while (SDL_PollEvent(&event)) {
             changes |= Translate(event, state);
+        }
+        if (changes & kCine) {
+            nextTick = SDL_GetTicks() + CineInterval(state);
         }
         if (changes & kQuit) {
             break;
@@ -162,7 +210,7 @@ int RunViewerWindow(ViewSession& session, ViewerState& state, const ViewerOption
             InputEvent resize;
             resize.kind = InputEvent::Kind::Resize;
             resize.x = width;
-            resize.y = height - kOverlayHeight;
+            resize.y = height - kStatusHeight;
             state.Apply(resize);
             last = session.Render(state);
             Present(window, last);
@@ -174,6 +222,11 @@ int RunViewerWindow(ViewSession& session, ViewerState& state, const ViewerOption
             }
         } else if (changes & kExpose) {
             Present(window, last);
+        }
+        if (changes & kSave) {
+            SaveAndSay(session);
+            changes = kRedraw;  // the status lines say what was saved
+            continue;
         }
         changes = kNothing;
     }
