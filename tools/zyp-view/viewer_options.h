@@ -16,6 +16,7 @@ struct ViewerOptions {
     int frame = 0;        // 1-based; 0: not given
     std::int32_t width = 0, height = 0;  // image area; 0: from the image
     bool report = false;  // a line on stdout for every picture drawn
+    std::uint64_t cacheBytes = std::uint64_t{512} << 20;  // decoded slices kept (--cache-size, MiB)
 };
 
 // Throws zyp_display::ToolError (Usage) naming the bad option.
