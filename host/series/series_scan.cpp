@@ -30,6 +30,12 @@ std::uint64_t LibraryBytes(const DicomAttributes& a)
 
 }  // namespace
 
+bool IsOneImageFile(const std::vector<std::string>& inputs)
+{
+    std::error_code error;
+    return inputs.size() == 1 && !std::filesystem::is_directory(inputs[0], error) && !IsDicomdirName(inputs[0]);
+}
+
 std::string Series::Label() const
 {
     std::string text = number ? std::to_string(*number) : std::string("-");

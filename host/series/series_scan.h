@@ -47,6 +47,11 @@ struct Series {
     std::string Label() const;
 };
 
+// True when the inputs are one file that is not a DICOMDIR (or one that does
+// not exist): the hosts read it as the one image file it is, with its
+// frames, and name its errors as the reader does.
+bool IsOneImageFile(const std::vector<std::string>& inputs);
+
 // Frames a multi-frame file may give; more are refused as a broken header.
 inline constexpr std::int32_t kMaxFramesPerFile = 100000;
 

@@ -415,7 +415,7 @@ TEST(ViewerOptions, BadCommandLinesAreUsageErrors)
 {
     const std::vector<std::vector<std::string>> cases = {
         {"--size"}, {"--size", "100"}, {"--size", "20x300"}, {"--frame", "0"}, {"--frame", "2"},
-        {"--bogus"}, {"a.pgm", "b.pgm"},
+        {"--bogus"}, {"--frame", "2", "a.pgm", "b.pgm"}, {"--cache-size", "-1"}, {"--cache-size", "lots"},
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(arguments.front());

@@ -43,6 +43,10 @@ Options ParseOptions(const std::vector<std::string>& arguments)
             options.library = value();
         } else if (arg == "--frame") {
             options.frame = static_cast<int>(ParseInteger(value(), arg, 1, 1000000));
+        } else if (arg == "--series") {
+            options.series = static_cast<int>(ParseInteger(value(), arg, 1, 1000000));
+        } else if (arg == "--slice") {
+            options.slice = static_cast<int>(ParseInteger(value(), arg, 1, 10000000));
         } else if (arg == "--sheet") {
             options.sheet = true;
         } else if (arg == "--window") {
@@ -145,11 +149,17 @@ Options ParseOptions(const std::vector<std::string>& arguments)
             lensFactorSeen = true;
             p.lensFactor = PositiveFactor(value(), arg);
         } else {
-            TakeInput(arg, &options.input);
+            TakeInputs(arg, &options.inputs);
         }
     }
     if (options.help || options.version) {
         return options;
+    }
+    if (options.frame != 0 && (options.series != 0 || options.slice != 0)) {
+        Usage("give --frame for one file, or --series and --slice; not both");
+    }
+    if (options.inputs.empty() && (options.series != 0 || options.slice != 0)) {
+        Usage("--series and --slice need input files or folders");
     }
     if (lensFactorSeen && !p.lens) {
         Usage("--lens-factor needs --lens");
@@ -165,13 +175,17 @@ Options ParseOptions(const std::vector<std::string>& arguments)
 
 const char* HelpText()
 {
-    return R"(Usage: zyp-display [options] [INPUT]
+    return R"(Usage: zyp-display [options] [INPUT...]
 
 Shows an image the way a host imaging application does: every step is a call
 into the ZYPDynamicOperations library, loaded as a COM server.
 
 INPUT is a DICOM file, a binary PGM (P5, 8 or 16 bits) or a binary PPM (P6).
-Without INPUT a built-in synthetic 16-bit CT-like phantom is used. DICOM:
+Several inputs, a folder (searched recursively) or a DICOMDIR are read into
+series as zyp-view reads them: by Series Instance UID, each in slice order
+(position along the slice normal, else instance number, else file name), a
+multi-frame file a series of its frames; files that are no image are skipped
+and counted; --series and --slice pick the image. Without INPUT a built-in synthetic 16-bit CT-like phantom is used. DICOM:
   monochrome of 8 or 16 bits, signed or unsigned, with rescale and windows;
   1-bit (shown as 0 and 255) and 32-bit (brought to 16 bits, the rescale
   adjusted so real values and windows keep their meaning); RGB of 8 or 16 bits
@@ -210,6 +224,11 @@ Options:
                            by Pixel Spacing, else by Imager Pixel Spacing
                            ("AT DETECTOR"), else pixels
   --frame N                frame of a multi-frame DICOM file (default 1)
+  --series N               with several inputs, a folder or a DICOMDIR: the
+                           N-th series of the list (default 1), in the order
+                           zyp-view lists them
+  --slice N                slice N of that series (default 1); of a single
+                           multi-frame file, its frame N
   --sheet                  write a labelled contact sheet of every operation
                            instead (takes --window/--auto-window and --frame)
   --library PATH           load this library file instead of the one the

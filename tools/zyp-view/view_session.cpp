@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <iostream>
 
 #include <array>
 #include <filesystem>
@@ -105,7 +106,7 @@ std::vector<std::string> CursorItems(const ViewerState& state, const zyp_display
 
 // The status items in the order they are said.
 std::vector<std::string> StatusItems(const PipelineSettings& s, const PipelineReport& report, const ViewerState& state,
-                                     const zyp_display::SourceImage& image, double milliseconds)
+                                     const zyp_display::SourceImage& image, double milliseconds, bool slices)
 {
     std::vector<std::string> items = CursorItems(state, image);
     items.push_back("C " + Short(report.windowCenter) + " W " + Short(report.windowWidth) +
@@ -120,7 +121,10 @@ std::vector<std::string> StatusItems(const PipelineSettings& s, const PipelineRe
     if (s.lens) {
         items.push_back("LENS " + Short(s.lensFactor) + "X");
     }
-    std::string frame = "FRAME " + std::to_string(state.frame());
+    if (state.seriesCount() > 1) {
+        items.push_back("SERIES " + std::to_string(state.series()) + "/" + std::to_string(state.seriesCount()));
+    }
+    std::string frame = (slices ? "SLICE " : "FRAME ") + std::to_string(state.frame());
     if (state.frameCount() > 0) {
         frame += "/" + std::to_string(state.frameCount());
     }
@@ -195,28 +199,75 @@ std::vector<std::string> StatusLines(const std::vector<std::string>& items, std:
 }
 
 ViewSession::ViewSession(const ViewerOptions& options)
-    : input_(options.input), library_(options.library), frameGiven_(options.frame), sizeWidth_(options.width),
-      sizeHeight_(options.height), frame_(std::max(options.frame, 1))
+    : inputs_(options.inputs), oneFile_(zyp_display::IsOneImageFile(options.inputs)),
+      cacheBytes_(options.cacheBytes), library_(options.library), frameGiven_(options.frame),
+      sizeWidth_(options.width), sizeHeight_(options.height)
 {
-    if (!input_.empty()) {
-        file_ = std::make_unique<zyp_display::ImageFile>(input_);
-        if (frameGiven_ != 0 && !file_->IsDicom()) {
+    if (inputs_.empty()) {
+        Adopt(std::make_shared<const zyp_display::SourceImage>(zyp_display::MakePhantom()));
+        return;
+    }
+    if (frameGiven_ != 0 && !oneFile_) {
+        throw zyp_display::ToolError(zyp_display::ExitCode::Usage,
+                                     "--frame applies to one input file (see --help)");
+    }
+    cache_ = std::make_unique<zyp_display::SliceCache>(cacheBytes_);
+    if (!StartScan(inputs_)) {
+        if (oneFile_) {
+            // The reader says best what is wrong with the one file.
+            zyp_display::ImageFile file(inputs_.front());
+            file.Frame(1);
+        }
+        const std::vector<std::string>& problems = scan_->problems();
+        throw zyp_display::ToolError(zyp_display::ExitCode::BadInput,
+                                     "no image in the input (" + scan_->Summary() + ")" +
+                                         (problems.empty() ? "" : ": " + problems.front()));
+    }
+    const zyp_display::Series& first = scan_->series().front();
+    if (oneFile_ && frameGiven_ != 0) {
+        if (!first.slices.front().attributes) {
             throw zyp_display::ToolError(zyp_display::ExitCode::BadInput,
-                                         input_ + ": --frame applies to DICOM files only");
+                                         inputs_.front() + ": --frame applies to DICOM files only");
+        }
+        if (frameGiven_ > static_cast<int>(first.slices.size())) {
+            throw zyp_display::ToolError(zyp_display::ExitCode::BadInput,
+                                         inputs_.front() + ": frame " + std::to_string(frameGiven_) +
+                                             " requested, the file has " + std::to_string(first.slices.size()));
         }
     }
-    Open(frame_);
+    if (!Show(0, oneFile_ ? std::max(frameGiven_, 1) - 1 : 0)) {
+        throw zyp_display::ToolError(zyp_display::ExitCode::BadInput, message_);
+    }
 }
 
 ViewSession::~ViewSession()
 {
-    // The pipeline refers to the image and the component.
+    // The pipeline refers to the image and the component; the cache's worker
+    // ends before the session does.
     pipeline_.reset();
+    if (cache_) {
+        cache_->Close();
+    }
 }
 
-void ViewSession::Open(int frame)
+bool ViewSession::StartScan(const std::vector<std::string>& inputs)
 {
-    auto image = std::make_unique<zyp_display::SourceImage>(file_ ? file_->Frame(frame) : zyp_display::MakePhantom());
+    auto scan = std::make_unique<zyp_display::SeriesScan>(inputs);
+    // A step ends as soon as the first image is in.
+    while (scan->series().empty() && scan->Step(std::chrono::milliseconds(50))) {
+    }
+    if (scan->series().empty()) {
+        scan_ = std::move(scan);
+        return false;
+    }
+    scan_ = std::move(scan);
+    revision_ = scan_->revision();
+    lastProgress_ = std::chrono::steady_clock::now();
+    return true;
+}
+
+void ViewSession::Adopt(std::shared_ptr<const zyp_display::SourceImage> image)
+{
     zyp_display::Component component;
     const bool sameClass = image_ && component_.library && image->format == image_->format;
     if (!sameClass) {
@@ -228,6 +279,33 @@ void ViewSession::Open(int frame)
         component_ = std::move(component);
     }
     pipeline_ = std::make_unique<zyp_display::DisplayPipeline>(component_, *image_);
+}
+
+bool ViewSession::Show(int series, int slice)
+{
+    const zyp_display::Series& s = scan_->series()[static_cast<std::size_t>(series)];
+    slice = std::clamp(slice, 0, static_cast<int>(s.slices.size()) - 1);
+    const zyp_display::Slice& wanted = s.slices[static_cast<std::size_t>(slice)];
+    const int direction = s.key == seriesKey_ ? (slice > slice_) - (slice < slice_) : 0;
+    cache_->Want(zyp_display::ReadAheadOrder(s.slices, static_cast<std::size_t>(slice), direction, cache_->budget()));
+    const zyp_display::CachedSlice got = cache_->Get(wanted.key);
+    if (!got.image) {
+        message_ = (oneFile_ ? "FRAME " : "SLICE ") + std::to_string(slice + 1) + ": " + got.error;
+        return false;
+    }
+    Adopt(got.image);
+    series_ = series;
+    slice_ = slice;
+    seriesKey_ = s.key;
+    sliceKey_ = wanted.key;
+    message_.clear();
+    return true;
+}
+
+void ViewSession::ReadAhead(int direction)
+{
+    const zyp_display::Series& s = scan_->series()[static_cast<std::size_t>(series_)];
+    cache_->Want(zyp_display::ReadAheadOrder(s.slices, static_cast<std::size_t>(slice_), direction, cache_->budget()));
 }
 
 void OpeningCanvas(std::int32_t imageWidth, std::int32_t imageHeight, std::int32_t screenWidth,
@@ -263,7 +341,14 @@ void ViewSession::InitialCanvas(std::int32_t screenWidth, std::int32_t screenHei
 void ViewSession::Attach(ViewerState& state) const
 {
     state.SetImageSize(image_->width, image_->height);
-    state.SetFrames(frame_, file_ ? file_->FrameCount() : 1);
+    if (scan_) {
+        const zyp_display::Series& s = scan_->series()[static_cast<std::size_t>(series_)];
+        state.SetSeries(series_ + 1, static_cast<int>(scan_->series().size()));
+        state.SetFrames(slice_ + 1, static_cast<int>(s.slices.size()));
+    } else {
+        state.SetSeries(1, 1);
+        state.SetFrames(1, 1);
+    }
     if (image_->attributes) {
         if (const std::optional<double> rate = zyp_display::FileFrameRate(*image_->attributes)) {
             state.SetCineRate(*rate);
@@ -273,18 +358,119 @@ void ViewSession::Attach(ViewerState& state) const
 
 void ViewSession::LoadFrame(ViewerState& state)
 {
-    if (state.frame() == frame_) {
+    if (!scan_ || (state.series() == series_ + 1 && state.frame() == slice_ + 1)) {
         return;
     }
-    try {
-        Open(state.frame());
-        frame_ = state.frame();
-        message_.clear();
+    const int series = std::clamp(state.series() - 1, 0, static_cast<int>(scan_->series().size()) - 1);
+    // Another series starts at its first slice.
+    const int slice = series == series_ ? state.frame() - 1 : 0;
+    const bool newSeries = series != series_;
+    if (Show(series, slice)) {
         state.SetImageSize(image_->width, image_->height);
-    } catch (const zyp_display::ToolError& error) {
-        message_ = "FRAME " + std::to_string(state.frame()) + ": " + error.what();
-        state.SetFrames(frame_, state.frameCount());
+        if (newSeries) {
+            Attach(state);
+        }
     }
+    state.SetSeries(series_ + 1, static_cast<int>(scan_->series().size()));
+    state.SetFrames(slice_ + 1, static_cast<int>(scan_->series()[static_cast<std::size_t>(series_)].slices.size()));
+}
+
+bool ViewSession::Busy() const
+{
+    return scan_ && !scan_->done();
+}
+
+void ViewSession::Relocate(ViewerState& state)
+{
+    const std::vector<zyp_display::Series>& list = scan_->series();
+    const int series = scan_->FindSeries(seriesKey_);
+    if (series < 0) {
+        return;  // a series never leaves the list
+    }
+    const std::vector<zyp_display::Slice>& slices = list[static_cast<std::size_t>(series)].slices;
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        if (slices[i].key == sliceKey_) {
+            slice_ = static_cast<int>(i);
+            break;
+        }
+    }
+    series_ = series;
+    state.SetSeries(series_ + 1, static_cast<int>(list.size()));
+    state.SetFrames(slice_ + 1, static_cast<int>(slices.size()));
+    ReadAhead(0);
+}
+
+void ViewSession::SayProgress(bool final)
+{
+    if (oneFile_) {
+        return;
+    }
+    const zyp_display::ScanCounts& counts = scan_->counts();
+    if (final) {
+        std::cerr << "zyp-view: " << scan_->Summary() << std::endl;
+    } else {
+        std::cerr << "zyp-view: reading " << counts.read << " of " << counts.found << (counts.listing ? "+" : "")
+                  << " files, " << scan_->series().size() << " series so far" << std::endl;
+    }
+}
+
+unsigned ViewSession::Idle(ViewerState& state)
+{
+    if (!Busy()) {
+        return kNothing;
+    }
+    scan_->Step(std::chrono::milliseconds(25));
+    if (scan_->revision() != revision_) {
+        revision_ = scan_->revision();
+        Relocate(state);
+    }
+    if (!Busy()) {
+        SayProgress(true);
+        return kRedraw;
+    }
+    // The progress on the status lines four times a second, on the terminal
+    // once a second.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastProgress_ < std::chrono::milliseconds(250)) {
+        return kNothing;
+    }
+    lastProgress_ = now;
+    if (++progressTicks_ % 4 == 0) {
+        SayProgress(false);
+    }
+    return kRedraw;
+}
+
+void ViewSession::OpenDropped(const std::vector<std::string>& paths, ViewerState& state)
+{
+    if (paths.empty()) {
+        return;
+    }
+    if (!cache_) {
+        cache_ = std::make_unique<zyp_display::SliceCache>(cacheBytes_);
+    }
+    std::unique_ptr<zyp_display::SeriesScan> previous = std::move(scan_);
+    const std::uint64_t previousRevision = revision_;
+    if (!StartScan(paths)) {
+        message_ = "DROPPED: NO IMAGE (" + scan_->Summary() + ")";
+        scan_ = std::move(previous);
+        revision_ = previousRevision;
+        return;
+    }
+    seriesKey_.clear();
+    if (!Show(0, 0)) {
+        // The new inputs stay, the last picture with them; the message says
+        // what is wrong with their first slice.
+        const zyp_display::Series& first = scan_->series().front();
+        series_ = 0;
+        slice_ = 0;
+        seriesKey_ = first.key;
+        sliceKey_ = first.slices.front().key;
+    }
+    inputs_ = paths;
+    oneFile_ = zyp_display::IsOneImageFile(paths);
+    frameGiven_ = 0;
+    Attach(state);
 }
 
 Raster ViewSession::Render(ViewerState& state)
@@ -293,33 +479,43 @@ Raster ViewSession::Render(ViewerState& state)
     const PipelineSettings settings = state.Settings();
     const std::int32_t width = settings.displayWidth;
     const std::int32_t height = settings.displayHeight;
-    Raster window(width, height + kStatusHeight, 3);
+    const bool slices = scan_ && !oneFile_;
+    Raster window(width + state.SeriesListWidth(), height + kStatusHeight, 3);
+    Raster area(width, height, 3);
     PipelineReport report;
     std::string refused;
     try {
-        Raster area(width, height, 3);
         zyp_display::PasteRaster(area, pipeline_->Run(settings, &report), 0, 0);
         zyp_display::AnnotationSettings annotations;
         annotations.overlays = state.overlays();
         annotations.ruler = state.ruler();
+        if (slices) {
+            annotations.slice = state.frame();
+            annotations.sliceCount = state.frameCount();
+        }
         zyp_display::DrawAnnotations(area, *image_, settings, report, annotations);
-        zyp_display::PasteRaster(window, area, 0, 0);
         state.SetShownWindow(report.windowCenter, report.windowWidth);
     } catch (const zyp_display::ToolError& error) {
         // The library refuses some views (an image area below 16 pixels, say);
         // the viewer stays open and says why.
         refused = error.what();
-        zyp_display::FillRect(window, 0, 0, width, height, kRefusedArea);
+        zyp_display::FillRect(area, 0, 0, width, height, kRefusedArea);
+    }
+    zyp_display::PasteRaster(window, area, 0, 0);
+    if (state.SeriesListWidth() > 0) {
+        DrawSeriesList(window, width, height, state.series() - 1);
     }
     const double milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-
-    shown_ = Raster(width, height, 3);
-    std::copy(window.data.begin(), window.data.begin() + static_cast<std::ptrdiff_t>(shown_.data.size()),
-              shown_.data.begin());
+    shown_ = std::move(area);
 
     const std::string& problem = refused.empty() ? message_ : refused;
-    std::vector<std::string> items = StatusItems(settings, report, state, *image_, milliseconds);
+    std::vector<std::string> items = StatusItems(settings, report, state, *image_, milliseconds, slices);
+    if (Busy()) {
+        const zyp_display::ScanCounts& counts = scan_->counts();
+        items.insert(items.begin(), "READING " + std::to_string(counts.read) + "/" + std::to_string(counts.found) +
+                                        (counts.listing ? "+" : "") + " FILES");
+    }
     if (!notice_.empty()) {
         items.push_back(notice_);
     }
@@ -337,15 +533,64 @@ Raster ViewSession::Render(ViewerState& state)
     }
 
     // zyp-display reads the first frame when none is named, and takes
-    // --frame for DICOM files only.
-    const int frame = file_ && file_->IsDicom() && (frameGiven_ != 0 || frame_ > 1) ? frame_ : 0;
+    // --frame for DICOM files only; of several inputs, a folder or a
+    // DICOMDIR it takes the series and the slice.
+    const bool dicomFile = oneFile_ && image_->attributes != nullptr;
+    const int frame = dicomFile && (frameGiven_ != 0 || slice_ > 0) ? slice_ + 1 : 0;
     char time[32];
     std::snprintf(time, sizeof(time), "%.3f", milliseconds);
+    std::string seriesText;
+    std::string seriesArguments;
+    if (slices) {
+        seriesText = " series=" + std::to_string(series_ + 1) + "/" + std::to_string(scan_->series().size()) +
+                     (Busy() ? " reading" : "");
+        seriesArguments = " --series " + std::to_string(series_ + 1) + " --slice " + std::to_string(slice_ + 1);
+    }
     report_ = "canvas=" + std::to_string(width) + "x" + std::to_string(height) + " stages=" + Stages(report.stages) +
-              " ms=" + time + " frame=" + std::to_string(frame_) +
+              " ms=" + time + " frame=" + std::to_string(slice_ + 1) + seriesText +
               (problem.empty() ? "" : " error=\"" + problem + "\"") + " status=\"" + status + "\" | " +
-              DisplayArguments(settings, frame, state.overlays(), state.ruler());
+              DisplayArguments(settings, frame, state.overlays(), state.ruler()) + seriesArguments;
     return window;
+}
+
+void ViewSession::DrawSeriesList(Raster& window, std::int32_t left, std::int32_t height, int current) const
+{
+    const unsigned char background[3] = {16, 16, 24};
+    const unsigned char marked[3] = {48, 48, 96};
+    zyp_display::FillRect(window, left, 0, window.width - left, height, background);
+    const std::size_t chars =
+        static_cast<std::size_t>(std::max<std::int32_t>(4, (window.width - left - 8) / zyp_display::kGlyphAdvance));
+    auto line = [&](const std::string& text, std::int32_t y, const unsigned char colour[3]) {
+        zyp_display::DrawLabel(zyp_display::SafeDisplayText(text, chars), left + 4, y + 2, 1, [&](int x, int py) {
+            if (py < height && x < window.width) {
+                zyp_display::FillRect(window, x, py, 1, 1, colour);
+            }
+        });
+    };
+    const std::vector<zyp_display::Series>& list = scan_->series();
+    // What the scan read and skipped, at the bottom.
+    const std::int32_t footer = height - 2 * kSeriesListLine;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const auto y = static_cast<std::int32_t>(i) * kSeriesListLine;
+        if (y + kSeriesListLine > footer) {
+            line("... " + std::to_string(list.size() - i) + " MORE (N AND P)", y, kOverlayText);
+            break;
+        }
+        if (static_cast<int>(i) == current) {
+            zyp_display::FillRect(window, left, y, window.width - left, kSeriesListLine, marked);
+        }
+        line(list[i].Label(), y, kOverlayText);
+    }
+    const zyp_display::ScanCounts& counts = scan_->counts();
+    line(Busy() ? "READING " + std::to_string(counts.read) + "/" + std::to_string(counts.found) + " FILES"
+                : std::to_string(counts.read) + " FILES",
+         footer, kOverlayText);
+    const std::size_t skipped = counts.nonImage + counts.unreadable + counts.duplicates;
+    line(std::to_string(skipped) + " SKIPPED" +
+             (skipped == 0 ? ""
+                           : " (" + std::to_string(counts.nonImage) + " NO IMAGE, " +
+                                 std::to_string(counts.unreadable) + " UNREADABLE)"),
+         footer + kSeriesListLine, kOverlayText);
 }
 
 std::string ViewSession::SaveShown()

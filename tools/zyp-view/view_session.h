@@ -12,6 +12,8 @@
 #include "library_host/library_host.h"
 #include "drawing/raster.h"
 #include "reading/source_image.h"
+#include "series/series_scan.h"
+#include "series/slice_cache.h"
 #include "viewer_state.h"
 
 namespace zyp_view {
@@ -53,10 +55,21 @@ public:
     // Prepares the state for this session's image and frames.
     void Attach(ViewerState& state) const;
 
-    // Reads state.frame() when it changed. A frame that cannot be read keeps
-    // the current one and puts the state back; the message is shown in the
-    // overlay.
+    // Shows state.series() and state.frame() (the slice of the series) when
+    // they changed. A slice that cannot be read keeps the current one and
+    // puts the state back; the message is shown on the status lines.
     void LoadFrame(ViewerState& state);
+
+    // True while the inputs are still being read: the window calls Idle()
+    // whenever no event waits.
+    bool Busy() const;
+    // Reads on in the inputs for a moment; what it found is put into the
+    // state. Returns the changes for the window (kRedraw when the picture or
+    // the progress it shows changed).
+    unsigned Idle(ViewerState& state);
+    // Files or folders dropped on the window: they replace the inputs once
+    // an image is found in them, else the message says why not.
+    void OpenDropped(const std::vector<std::string>& paths, ViewerState& state);
 
     // The window's picture for the state: RGB, the image area's width and its
     // height plus kStatusHeight. Feeds the window the library used back into
@@ -74,19 +87,38 @@ public:
     const std::string& Report() const { return report_; }
 
 private:
-    void Open(int frame);
+    // Reads the inputs until the first image; false when they hold none.
+    bool StartScan(const std::vector<std::string>& inputs);
+    // Shows slice `slice` of series `series` (0-based); false when it cannot be read.
+    bool Show(int series, int slice);
+    void Adopt(std::shared_ptr<const zyp_display::SourceImage> image);
+    // Puts the series and slice shown into the state, after the scan found more.
+    void Relocate(ViewerState& state);
+    void ReadAhead(int direction);
+    void SayProgress(bool final);
+    // The series list at `left` of the window, the line of `current` marked.
+    void DrawSeriesList(zyp_display::Raster& window, std::int32_t left, std::int32_t height, int current) const;
 
-    // The input held open (none for the phantom), so frames are read without
-    // reading the file again.
-    std::unique_ptr<zyp_display::ImageFile> file_;
-    std::string input_;
+    std::vector<std::string> inputs_;
+    // The inputs are one image file: its frames are its slices, --frame
+    // reproduces them, and its errors are the reader's.
+    bool oneFile_ = false;
+    std::unique_ptr<zyp_display::SeriesScan> scan_;
+    std::unique_ptr<zyp_display::SliceCache> cache_;
+    std::uint64_t cacheBytes_ = zyp_display::kDefaultCacheBytes;
+    std::uint64_t revision_ = 0;
+    // What is shown, by key: the scan may still reorder the lists.
+    std::string seriesKey_;
+    zyp_display::SliceKey sliceKey_;
+    int series_ = 0, slice_ = 0;
+    std::chrono::steady_clock::time_point lastProgress_{};
+    unsigned progressTicks_ = 0;
     std::string library_;
     int frameGiven_ = 0;
     std::int32_t sizeWidth_ = 0, sizeHeight_ = 0;
-    std::unique_ptr<zyp_display::SourceImage> image_;
+    std::shared_ptr<const zyp_display::SourceImage> image_;
     zyp_display::Component component_;
     std::unique_ptr<zyp_display::DisplayPipeline> pipeline_;
-    int frame_ = 1;
     std::string message_;
     std::string notice_;  // what the last save did
     std::string report_;

@@ -89,10 +89,16 @@ const std::vector<KeyBinding>& KeyBindings()
         {'l', Key::Lens, "l", "magnifier lens on or off; it follows the mouse"},
         {'[', Key::LensFactorDown, "[ and ]", "lens magnification down and up (1.5, 2, 3, 4, 6, 8)"},
         {']', Key::LensFactorUp, nullptr, nullptr},
-        {0, Key::PanLeft, "arrow keys", "pan by 32 pixels"},
-        {0, Key::FramePrevious, "Page Up", "previous frame"},
-        {0, Key::FrameNext, "Page Down", "next frame"},
-        {0, Key::Reset, "Home", "back to the start: fitted, upright, the image's window"},
+        {0, Key::PanLeft, "Left and Right", "pan by 32 pixels; with Shift, every arrow key pans"},
+        {0, Key::FramePrevious, "Up or Page Up", "previous slice of the series (frame of a multi-frame file)"},
+        {0, Key::FrameNext, "Down, Page Down", "next slice (frame); the wheel steps slices too"},
+        {0, Key::SliceFirst, "Home and End", "first and last slice (frame)"},
+        {0, Key::SliceLast, nullptr, nullptr},
+        {'n', Key::SeriesNext, "n and p", "next and previous series"},
+        {'p', Key::SeriesPrevious, nullptr, nullptr},
+        {0, Key::SeriesList, "Tab", "series list on or off: number, modality, description and slices of each; "
+                                    "a click on a line shows that series"},
+        {0, Key::Reset, "Backspace", "back to the start: fitted, upright, the image's window"},
         {'o', Key::Overlays, "o", "overlays on or off: patient, study, series and slice text, window and zoom, "
                                   "orientation letters on the edges"},
         {'m', Key::Measure, "m", "measure mode on or off: left drag draws a ruler instead of windowing"},
@@ -133,7 +139,8 @@ const std::vector<WindowPreset>& WindowPresets()
 
 ViewerState::ViewerState(std::int32_t canvasWidth, std::int32_t canvasHeight, std::int32_t imageWidth,
                          std::int32_t imageHeight)
-    : canvasWidth_(canvasWidth), canvasHeight_(canvasHeight), imageWidth_(imageWidth), imageHeight_(imageHeight)
+    : canvasWidth_(canvasWidth), canvasHeight_(canvasHeight), imageWidth_(imageWidth), imageHeight_(imageHeight),
+      outerWidth_(canvasWidth)
 {
 }
 
@@ -157,6 +164,28 @@ void ViewerState::SetFrames(int frame, int count)
 {
     frame_ = frame;
     frameCount_ = count;
+}
+
+void ViewerState::SetSeries(int series, int count)
+{
+    series_ = series;
+    seriesCount_ = count;
+}
+
+std::int32_t ViewerState::SeriesListWidth() const
+{
+    // The list gives way when the window is too narrow for it and an image.
+    return seriesList_ && outerWidth_ >= kSeriesListWidth + 64 ? kSeriesListWidth : 0;
+}
+
+unsigned ViewerState::StepFrame(int frame)
+{
+    frame = std::clamp(frame, 1, std::max(1, frameCount_));
+    if (frame == frame_) {
+        return kNothing;
+    }
+    frame_ = frame;
+    return kFrame | kRedraw;
 }
 
 void ViewerState::SetCineRate(double framesPerSecond)
@@ -398,10 +427,34 @@ unsigned ViewerState::OnKey(Key key)
         frame_ = next;
         return kFrame | kRedraw;
     }
+    case Key::SliceFirst: return StepFrame(1);
+    case Key::SliceLast: return StepFrame(frameCount_);
+    case Key::SeriesNext:
+    case Key::SeriesPrevious: {
+        const int next = series_ + (key == Key::SeriesNext ? 1 : -1);
+        if (next < 1 || next > seriesCount_) {
+            return kNothing;
+        }
+        series_ = next;
+        return kSeries | kRedraw;
+    }
+    case Key::SeriesList: {
+        seriesList_ = !seriesList_;
+        InputEvent resize;
+        resize.kind = InputEvent::Kind::Resize;
+        resize.x = outerWidth_;
+        resize.y = canvasHeight_;
+        Apply(resize);
+        return kRedraw;
+    }
     case Key::Reset: {
         ViewerState fresh(canvasWidth_, canvasHeight_, imageWidth_, imageHeight_);
         fresh.frame_ = frame_;
         fresh.frameCount_ = frameCount_;
+        fresh.series_ = series_;
+        fresh.seriesCount_ = seriesCount_;
+        fresh.seriesList_ = seriesList_;
+        fresh.outerWidth_ = outerWidth_;
         fresh.shownCenter_ = shownCenter_;
         fresh.shownWidth_ = shownWidth_;
         fresh.mouseInside_ = mouseInside_;
@@ -430,18 +483,31 @@ unsigned ViewerState::Apply(const InputEvent& event)
         }
         frame_ = frame_ % frameCount_ + 1;
         return kFrame | kRedraw;
-    case InputEvent::Kind::Resize:
-        if (event.x == canvasWidth_ && event.y == canvasHeight_) {
+    case InputEvent::Kind::Resize: {
+        // The event gives the window's width: the series list takes its part.
+        outerWidth_ = event.x;
+        const std::int32_t width = std::max<std::int32_t>(1, event.x - SeriesListWidth());
+        if (width == canvasWidth_ && event.y == canvasHeight_) {
             return kNothing;
         }
-        canvasWidth_ = std::max<std::int32_t>(1, event.x);
+        canvasWidth_ = width;
         canvasHeight_ = std::max<std::int32_t>(1, event.y);
         return kRedraw;
+    }
     case InputEvent::Kind::Leave:
         // The status lines stop naming the pixel under the mouse.
         mouseInside_ = false;
         return kRedraw;
     case InputEvent::Kind::ButtonDown:
+        if (event.x >= canvasWidth_ && SeriesListWidth() > 0) {
+            // A line of the series list: that series.
+            const int line = event.y / kSeriesListLine;
+            if (event.button != Button::Left || line < 0 || line >= seriesCount_ || line + 1 == series_) {
+                return kNothing;
+            }
+            series_ = line + 1;
+            return kSeries | kRedraw;
+        }
         mouseInside_ = true;
         mouseX_ = event.x;
         mouseY_ = event.y;
@@ -472,6 +538,10 @@ unsigned ViewerState::Apply(const InputEvent& event)
     case InputEvent::Kind::Wheel:
         if (event.wheel == 0) {
             return kNothing;
+        }
+        if (frameCount_ > 1 && !event.control) {
+            // A stack: the wheel turned towards the user goes on through it.
+            return StepFrame(frame_ - event.wheel);
         }
         ZoomAbout(Factor() * std::pow(kWheelZoomStep, event.wheel), event.x, event.y);
         return kRedraw;

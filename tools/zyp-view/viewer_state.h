@@ -46,6 +46,11 @@ enum class Key {
     CineFaster,
     Invert,
     Save,
+    SliceFirst,
+    SliceLast,
+    SeriesNext,
+    SeriesPrevious,
+    SeriesList,
 };
 
 // One key as the help lists it; character is what the key types (0 for keys
@@ -69,6 +74,7 @@ struct InputEvent {
     std::int32_t x = 0, y = 0;  // image-area pixels; for Resize the new image-area size
     Button button = Button::None;
     int wheel = 0;  // notches, positive away from the user
+    bool control = false;  // Ctrl held (Wheel): zoom also on a stack of slices
     Key key = Key::None;
 };
 
@@ -81,7 +87,14 @@ enum Change : unsigned {
     kExpose = 8u,  // the window needs its last picture again (the platform's own)
     kSave = 16u,   // save the image area as shown
     kCine = 32u,   // cine started, stopped or changed its rate: the window sets its timer again
+    kSeries = 64u, // series() changed: the session shows that series
 };
+
+// Width of the series list at the right of the window while it is shown
+// (Tab); the image area is what is left of the window.
+constexpr std::int32_t kSeriesListWidth = 256;
+// Height of a line of the list, one a series from the top.
+constexpr std::int32_t kSeriesListLine = 12;
 
 // A window preset in real units.
 struct WindowPreset {
@@ -116,6 +129,8 @@ public:
     void SetShownWindow(double center, double width);
     // Frames of the input, 0 when not known; frame() is 1-based.
     void SetFrames(int frame, int count);
+    // The series of the input: series() is 1-based, count 0 before any is known.
+    void SetSeries(int series, int count);
     // The input's own cine rate (frames per second), when it gives one.
     void SetCineRate(double framesPerSecond);
 
@@ -123,6 +138,11 @@ public:
     double Factor() const;
     int frame() const { return frame_; }
     int frameCount() const { return frameCount_; }
+    int series() const { return series_; }
+    int seriesCount() const { return seriesCount_; }
+    bool seriesList() const { return seriesList_; }
+    // The series list's width in the window now (0 while hidden).
+    std::int32_t SeriesListWidth() const;
     std::int32_t canvasWidth() const { return canvasWidth_; }
     std::int32_t canvasHeight() const { return canvasHeight_; }
     // Display orientation in degrees counter-clockwise (0, 90, 180, 270) and
@@ -145,6 +165,7 @@ public:
 
 private:
     unsigned OnKey(Key key);
+    unsigned StepFrame(int frame);
     void ZoomAbout(double factor, double x, double y);
     void Turn(const int matrix[4]);
     void ImagePoint(std::int32_t x, std::int32_t y, double* imageX, double* imageY) const;
@@ -166,6 +187,9 @@ private:
     bool mouseInside_ = false;
     std::int32_t mouseX_ = 0, mouseY_ = 0;
     int frame_ = 1, frameCount_ = 0;
+    int series_ = 1, seriesCount_ = 0;
+    bool seriesList_ = false;
+    std::int32_t outerWidth_ = 0;  // the window: the image area and the series list
     // The last turn key was t (clockwise), the last flip key h, and the last
     // orientation key a flip: how OrientationText says the net orientation.
     bool lastTurnRight_ = false, lastFlipHorizontal_ = false, flipLast_ = false;

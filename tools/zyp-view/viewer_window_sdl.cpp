@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "tool_error.h"
 #include "viewer_window.h"
@@ -29,11 +30,15 @@ Key KeyOf(const SDL_Keysym& key)
     case SDLK_DELETE: return Key::ClearRuler;
     case SDLK_PAGEUP: return Key::FramePrevious;
     case SDLK_PAGEDOWN: return Key::FrameNext;
-    case SDLK_HOME: return Key::Reset;
+    case SDLK_HOME: return Key::SliceFirst;
+    case SDLK_END: return Key::SliceLast;
+    case SDLK_BACKSPACE: return Key::Reset;
+    case SDLK_TAB: return Key::SeriesList;
     case SDLK_LEFT: return Key::PanLeft;
     case SDLK_RIGHT: return Key::PanRight;
-    case SDLK_UP: return Key::PanUp;
-    case SDLK_DOWN: return Key::PanDown;
+    // Up and down step through the slices; with Shift they pan.
+    case SDLK_UP: return (key.mod & KMOD_SHIFT) ? Key::PanUp : Key::FramePrevious;
+    case SDLK_DOWN: return (key.mod & KMOD_SHIFT) ? Key::PanDown : Key::FrameNext;
     case SDLK_KP_PLUS: return Key::ZoomIn;
     case SDLK_KP_MINUS: return Key::ZoomOut;
     default: break;
@@ -45,13 +50,65 @@ Key KeyOf(const SDL_Keysym& key)
     return Key::None;
 }
 
+// Files and folders dropped on the window: SDL gives one event a path
+// between a begin and a complete event.
+struct Drop {
+    std::vector<std::string> paths;
+    bool complete = false;
+};
+
+// The viewer tests cannot drop with xdotool: with ZYP_VIEW_TEST_DROP set to
+// paths separated by '|', F9 puts the drop events SDL would make for them
+// into the queue, and the window handles them as any drop.
+void InjectTestDrop(SDL_Window* window)
+{
+    const char* paths = SDL_getenv("ZYP_VIEW_TEST_DROP");
+    if (paths == nullptr) {
+        return;
+    }
+    SDL_Event event{};
+    event.drop.windowID = SDL_GetWindowID(window);
+    event.type = SDL_DROPBEGIN;
+    SDL_PushEvent(&event);
+    std::string all(paths);
+    std::size_t start = 0;
+    while (start <= all.size()) {
+        const std::size_t end = std::min(all.find('|', start), all.size());
+        if (end > start) {
+            event.type = SDL_DROPFILE;
+            event.drop.file = SDL_strdup(all.substr(start, end - start).c_str());
+            SDL_PushEvent(&event);
+        }
+        start = end + 1;
+    }
+    event.type = SDL_DROPCOMPLETE;
+    event.drop.file = nullptr;
+    SDL_PushEvent(&event);
+}
+
 // The events of one SDL event, applied to the state; returns the changes.
-unsigned Translate(const SDL_Event& event, ViewerState& state)
+unsigned Translate(const SDL_Event& event, ViewerState& state, Drop& drop, SDL_Window* window)
 {
     InputEvent input;
     switch (event.type) {
     case SDL_QUIT: return kQuit;
+    case SDL_DROPBEGIN:
+        drop = Drop{};
+        return kNothing;
+    case SDL_DROPFILE:
+        if (event.drop.file != nullptr) {
+            drop.paths.emplace_back(event.drop.file);
+            SDL_free(event.drop.file);
+        }
+        return kNothing;
+    case SDL_DROPCOMPLETE:
+        drop.complete = true;
+        return kRedraw;
     case SDL_KEYDOWN:
+        if (event.key.keysym.sym == SDLK_F9) {
+            InjectTestDrop(window);
+            return kNothing;
+        }
         input.kind = InputEvent::Kind::KeyDown;
         input.key = KeyOf(event.key.keysym);
         return state.Apply(input);
@@ -70,6 +127,7 @@ unsigned Translate(const SDL_Event& event, ViewerState& state)
     case SDL_MOUSEWHEEL: {
         input.kind = InputEvent::Kind::Wheel;
         input.wheel = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        input.control = (SDL_GetModState() & KMOD_CTRL) != 0;
         int x = 0;
         int y = 0;
         SDL_GetMouseState(&x, &y);
@@ -156,12 +214,16 @@ int RunViewerWindow(ViewSession& session, ViewerState& state, const ViewerOption
         throw zyp_display::ToolError(zyp_display::ExitCode::OutputFailed, "cannot open a window: " + reason);
     }
     SDL_SetWindowMinimumSize(window, 64, 64 + kStatusHeight);
+    SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+    SDL_EventState(SDL_DROPBEGIN, SDL_ENABLE);
+    SDL_EventState(SDL_DROPCOMPLETE, SDL_ENABLE);
 
     zyp_display::Raster last;
     long pictures = 0;
     bool running = true;
     unsigned changes = kRedraw;
     Uint32 nextTick = 0;  // when the next cine frame is due, while playing
+    Drop drop;
     while (running) {
         // Everything that is waiting is applied before the next picture, so a
         // fast mouse does not queue pictures. While cine plays the wait ends
@@ -169,14 +231,15 @@ int RunViewerWindow(ViewSession& session, ViewerState& state, const ViewerOption
         SDL_Event event;
         if (changes == kNothing) {
             if (!state.playing()) {
-                if (SDL_WaitEvent(&event)) {
-                    changes |= Translate(event, state);
+                // While the inputs are read, the wait only lets events in.
+                if (session.Busy() ? SDL_WaitEventTimeout(&event, 1) != 0 : SDL_WaitEvent(&event) != 0) {
+                    changes |= Translate(event, state, drop, window);
                 }
             } else {
                 const Uint32 now = SDL_GetTicks();
                 if (static_cast<Sint32>(nextTick - now) > 0 &&
-                    SDL_WaitEventTimeout(&event, static_cast<int>(nextTick - now))) {
-                    changes |= Translate(event, state);
+                    SDL_WaitEventTimeout(&event, session.Busy() ? 1 : static_cast<int>(nextTick - now))) {
+                    changes |= Translate(event, state, drop, window);
                 } else if (static_cast<Sint32>(SDL_GetTicks() - nextTick) >= 0) {
                     InputEvent tick;
                     tick.kind = InputEvent::Kind::Tick;
@@ -191,15 +254,22 @@ int RunViewerWindow(ViewSession& session, ViewerState& state, const ViewerOption
             }
         }
         while (SDL_PollEvent(&event)) {
-            changes |= Translate(event, state);
+            changes |= Translate(event, state, drop, window);
         }
+        if (drop.complete) {
+            session.OpenDropped(drop.paths, state);
+            SDL_SetWindowTitle(window, ("zyp-view: " + session.image().description).c_str());
+            drop = Drop{};
+            changes |= kRedraw;
+        }
+        changes |= session.Idle(state);
         if (changes & kCine) {
             nextTick = SDL_GetTicks() + CineInterval(state);
         }
         if (changes & kQuit) {
             break;
         }
-        if (changes & kFrame) {
+        if (changes & (kFrame | kSeries)) {
             session.LoadFrame(state);
         }
         if (changes & kRedraw) {
