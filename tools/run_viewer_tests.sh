@@ -226,7 +226,7 @@ for entry in "${refusals[@]}"; do
   [[ ! -s "$work/refusal.out" ]] || fail "zyp-view $arguments wrote to stdout"
 done
 "$viewer" --help >"$work/help.out"
-for key in "Page Up" "Page Down" "Home" "q or Escape" "[ and ]" "left drag" "wheel" "Space" "Delete" ", and ." \
+for key in "Page Up" "Page Down" "Home" "Backspace" "q or Escape" "[ and ]" "left drag" "wheel" "Space" "Delete" ", and ." \
   "TURN L 270 FLIP V"; do
   grep -qF -- "$key" "$work/help.out" || fail "zyp-view --help does not list $key"
 done
@@ -264,7 +264,7 @@ step=bone-bicubic
 xdo key 3 key b
 wait_report "--bicubic 0.9765625" "--window 400,1800" && check_screen
 step=reset
-xdo key Home
+xdo key BackSpace
 wait_report "| --display 480x400 --zoom 0.78125 --pan 0,0" && check_screen
 step=resize
 xdo windowsize --sync "$window" 600 $((300 + 40))
@@ -283,7 +283,8 @@ xdo key a key t
 wait_report "--rotate 270 --auto-window" && check_screen
 step=wheel-out
 move 60 200
-xdo click 5
+# On a stack of frames the wheel steps them; with Ctrl it zooms.
+xdo keydown ctrl click 5 keyup ctrl
 # Turned, 240 x 320 fits by 0.75; a notch down shrinks that by 1.25.
 wait_report "--zoom 0.60000000000000009 --pan -20,16" && check_screen
 step=pan-middle
@@ -300,7 +301,7 @@ move 100 130
 xdo key l
 wait_report "--lens " && check_screen
 step=half-turn
-xdo key l key Home key r key r
+xdo key l key BackSpace key r key r
 wait_report "| --display 320x240 --zoom 1 --pan 0,0 --flip vh" && check_screen
 step=frame-2
 before="$(pictures)"
@@ -338,10 +339,10 @@ xdo key v
 move 132 154
 wait_report 'status="X 187 Y 85 STORED -478 REAL 44 HU' "TURN 180" "--flip vh" && check_screen
 step=orientation-words
-xdo key Home key r key r key r key v
+xdo key BackSpace key r key r key r key v
 wait_report "TURN L 270 FLIP V" && check_screen
 step=ruler
-xdo key Home key m
+xdo key BackSpace key m
 drag 1 40 40 140 90
 # 100 columns of 0.8 mm and 50 rows of 0.5 mm.
 wait_report "RULER 83.8 MM" "--ruler 40.5,40.5,140.5,90.5" && check_screen
@@ -358,7 +359,7 @@ wait_report "--invert" && check_screen
 [[ "$(last_report)" != *"--overlays"* ]] || fail "$name $step: the overlays are still drawn"
 step=cine
 # The file's Frame Time of 125 ms is 8 frames a second; the frames loop.
-xdo key o key m key Home key space
+xdo key o key m key BackSpace key space
 wait_report "PLAYING 8/S" "frame=3 " && wait_report "PLAYING 8/S" "frame=1 "
 xdo key space
 wait_report "CINE 8/S" && check_screen
