@@ -436,6 +436,7 @@ unsigned ViewerState::OnKey(Key key)
             return kNothing;
         }
         series_ = next;
+        ruler_ = zyp_display::Ruler{};  // its points are another series' image's
         return kSeries | kRedraw;
     }
     case Key::SeriesList: {
@@ -506,6 +507,7 @@ unsigned ViewerState::Apply(const InputEvent& event)
                 return kNothing;
             }
             series_ = line + 1;
+            ruler_ = zyp_display::Ruler{};
             return kSeries | kRedraw;
         }
         mouseInside_ = true;
