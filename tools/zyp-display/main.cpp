@@ -24,7 +24,7 @@ namespace {
 
 // The slice of a series as zyp-view lists and orders them; *picked says which.
 SourceImage ReadSeriesSlice(const std::vector<std::string>& inputs, int seriesGiven, int sliceGiven,
-                            std::string* picked)
+                            std::string* picked, AnnotationSettings* annotations)
 {
     SeriesScan scan(inputs);
     scan.Finish();
@@ -46,6 +46,9 @@ SourceImage ReadSeriesSlice(const std::vector<std::string>& inputs, int seriesGi
                                                 std::to_string(series.slices.size()) + " slices");
     }
     const SliceKey& key = series.slices[static_cast<std::size_t>(sliceNumber - 1)].key;
+    // The overlays say the slice of the series, as the viewer's do.
+    annotations->slice = sliceNumber;
+    annotations->sliceCount = static_cast<std::int32_t>(series.slices.size());
     *picked = ", series " + std::to_string(seriesNumber) + " of " + std::to_string(list.size()) + " [" +
               series.Label() + "], slice " + std::to_string(sliceNumber) + " of " +
               std::to_string(series.slices.size()) + " (" + scan.Summary() + ")";
@@ -54,7 +57,7 @@ SourceImage ReadSeriesSlice(const std::vector<std::string>& inputs, int seriesGi
 
 int Run(const std::vector<std::string>& arguments)
 {
-    const Options options = ParseOptions(arguments);
+    Options options = ParseOptions(arguments);
     if (options.help) {
         std::cout << HelpText();
         return 0;
@@ -76,7 +79,7 @@ int Run(const std::vector<std::string>& arguments)
         if (options.frame != 0) {
             throw ToolError(ExitCode::Usage, "--frame applies to one input file; give --series and --slice");
         }
-        image = ReadSeriesSlice(options.inputs, options.series, options.slice, &picked);
+        image = ReadSeriesSlice(options.inputs, options.series, options.slice, &picked, &options.annotations);
     }
 
     Raster result;
