@@ -201,6 +201,100 @@ data = b"".join(element(g, n, vr, v) for (g, n), (vr, v) in sorted(elements.item
 open(folder + "/ct16.dcm", "wb").write(bytes(128) + b"DICM" + meta + data)
 PY
 
+
+python3 - "$work" <<'PY'
+import os, random, struct, sys
+folder = sys.argv[1]
+# Two CT series of 96 x 80 16-bit slices in one folder tree under shuffled
+# names, with a text file and a DICOM file without an image among them.
+# Series 1: axial, 2 mm apart with a gap after the fourth slice, instance
+# numbers backwards (only the positions give the order). Series 2: tilted
+# (columns along (0, 0.8, -0.6)), each slice 3 mm on along the normal.
+# Every slice draws a disc of its own radius and a bar at its own height.
+def element(group, number, vr, value):
+    if isinstance(value, str):
+        value = value.encode()
+        if len(value) % 2:
+            value += b"\0" if vr == b"UI" else b" "
+    if vr in (b"OB", b"OW"):
+        return struct.pack("<HH2sHI", group, number, vr, 0, len(value)) + value
+    return struct.pack("<HH2sH", group, number, vr, len(value)) + value
+
+def write(path, elements, sop_class="1.2.840.10008.5.1.4.1.1.2"):
+    sop = elements[(0x0008, 0x0018)][1]
+    meta = (element(0x0002, 0x0001, b"OB", b"\0\1") + element(0x0002, 0x0002, b"UI", sop_class) +
+            element(0x0002, 0x0003, b"UI", sop) + element(0x0002, 0x0010, b"UI", "1.2.840.10008.1.2.1"))
+    meta = element(0x0002, 0x0000, b"UL", struct.pack("<I", len(meta))) + meta
+    data = b"".join(element(g, n, vr, v) for (g, n), (vr, v) in sorted(elements.items()))
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    open(path, "wb").write(bytes(128) + b"DICM" + meta + data)
+
+us = lambda v: struct.pack("<H", v)
+w, h = 96, 80
+def slice_elements(series, number, description, index, position, orientation, instance):
+    pixels = bytearray()
+    radius = 8 + 3 * index
+    for y in range(h):
+        for x in range(w):
+            hu = 300 if (x - 48) ** 2 + (y - 40) ** 2 <= radius * radius else -200
+            if y == 4 + 6 * index and x < 30:
+                hu = 1500
+            if x < 8 and y < 8:
+                hu = 1000  # a corner marker, so turns and flips show
+            pixels += struct.pack("<H", hu + 1024)
+    return {
+        (0x0008, 0x0016): (b"UI", "1.2.840.10008.5.1.4.1.1.2"),
+        (0x0008, 0x0018): (b"UI", "1.2.826.0.1.3680043.9.7777.%d.%d" % (number, index)),
+        (0x0008, 0x0020): (b"DA", "20260314"),
+        (0x0008, 0x0060): (b"CS", "CT"),
+        (0x0008, 0x103E): (b"LO", description),
+        (0x0010, 0x0010): (b"PN", "DOE^JANE"),
+        (0x0010, 0x0020): (b"LO", "ID-0042"),
+        (0x0020, 0x000D): (b"UI", "1.2.826.0.1.3680043.9.7777.1"),
+        (0x0020, 0x000E): (b"UI", series),
+        (0x0020, 0x0010): (b"SH", "1"),
+        (0x0020, 0x0011): (b"IS", str(number)),
+        (0x0020, 0x0013): (b"IS", str(instance)),
+        (0x0020, 0x0032): (b"DS", "\\".join("%g" % v for v in position)),
+        (0x0020, 0x0037): (b"DS", "\\".join("%g" % v for v in orientation)),
+        (0x0028, 0x0002): (b"US", us(1)),
+        (0x0028, 0x0004): (b"CS", "MONOCHROME2"),
+        (0x0028, 0x0010): (b"US", us(h)),
+        (0x0028, 0x0011): (b"US", us(w)),
+        (0x0028, 0x0030): (b"DS", "0.7\\0.7"),
+        (0x0028, 0x0100): (b"US", us(16)),
+        (0x0028, 0x0101): (b"US", us(16)),
+        (0x0028, 0x0102): (b"US", us(15)),
+        (0x0028, 0x0103): (b"US", us(0)),
+        (0x0028, 0x1050): (b"DS", "100"),
+        (0x0028, 0x1051): (b"DS", "1000"),
+        (0x0028, 0x1052): (b"DS", "-1024"),
+        (0x0028, 0x1053): (b"DS", "1"),
+        (0x7FE0, 0x0010): (b"OW", bytes(pixels)),
+    }
+
+random.seed(24)
+names = ["IM%d" % n for n in random.sample(range(1, 100), 12)]
+axial = [0, 2, 4, 6, 14, 16, 18, 20]
+for i, z in enumerate(axial):
+    write("%s/study/%s" % (folder, names[i]),
+          slice_elements("1.2.826.0.1.3680043.9.7777.1.1", 1, "AXIAL", i, (-33, -28, z), (1, 0, 0, 0, 1, 0), 20 - i))
+for i in range(4):
+    position = (-33, 3 * i * 0.6, 3 * i * 0.8)
+    write("%s/study/sub/%s" % (folder, names[8 + i]),
+          slice_elements("1.2.826.0.1.3680043.9.7777.1.2", 2, "TILTED", i, position, (1, 0, 0, 0, 0.8, -0.6), i + 1))
+open(folder + "/study/README.TXT", "w").write("a note, no image\n")
+write(folder + "/study/sub/REPORT", {(0x0008, 0x0018): (b"UI", "1.2.826.0.1.3680043.9.7777.99"),
+                                     (0x0008, 0x0016): (b"UI", "1.2.840.10008.5.1.4.1.1.88.11"),
+                                     (0x0008, 0x0060): (b"CS", "SR")}, "1.2.840.10008.5.1.4.1.1.88.11")
+# A medium of the axial series: names as a DICOMDIR wants them.
+for i in range(8):
+    os.makedirs(folder + "/medium/DIR1", exist_ok=True)
+    os.link("%s/study/%s" % (folder, names[i]), "%s/medium/DIR1/IMG%d" % (folder, i + 1))
+PY
+dcmmkdir -q +I +r +id "$work/medium" +D "$work/medium/DICOMDIR" DIR1 || fail "dcmmkdir could not write the DICOMDIR"
+mkdir -p "$work/no-images"
+
 checked=0
 
 echo "== refusals"
@@ -211,6 +305,8 @@ refusals=(
   "2|--frame needs a DICOM input file|--frame 2"
   "3|cannot open|$work/absent.dcm"
   "3|--frame applies to DICOM files only|--frame 2 $work/one.pgm"
+  "3|no image in the input (0 files: 0 series)|$work/no-images"
+  "2|--frame applies to one input file|--frame 2 $work/one.pgm $work/one.pgm"
   "4|cannot load the library|--library $work/absent.so"
   "6|cannot open a window|--library $library"
 )
@@ -226,8 +322,8 @@ for entry in "${refusals[@]}"; do
   [[ ! -s "$work/refusal.out" ]] || fail "zyp-view $arguments wrote to stdout"
 done
 "$viewer" --help >"$work/help.out"
-for key in "Page Up" "Page Down" "Home" "Backspace" "q or Escape" "[ and ]" "left drag" "wheel" "Space" "Delete" ", and ." \
-  "TURN L 270 FLIP V"; do
+for key in "Page Up" "Page Down" "Home" "End" "Backspace" "Tab" "n and p" "q or Escape" "[ and ]" "left drag" "wheel" \
+  "Space" "Delete" ", and ." "TURN L 270 FLIP V"; do
   grep -qF -- "$key" "$work/help.out" || fail "zyp-view --help does not list $key"
 done
 
@@ -283,7 +379,7 @@ xdo key a key t
 wait_report "--rotate 270 --auto-window" && check_screen
 step=wheel-out
 move 60 200
-# On a stack of frames the wheel steps them; with Ctrl it zooms.
+# Of several frames the wheel steps through them; with Ctrl it zooms.
 xdo keydown ctrl click 5 keyup ctrl
 # Turned, 240 x 320 fits by 0.75; a notch down shrinks that by 1.25.
 wait_report "--zoom 0.60000000000000009 --pan -20,16" && check_screen
@@ -425,6 +521,84 @@ else
   wait_report "frame=3 " "--bicubic 24 " "--rotate 270" "--frame 3" && check_screen
   quit_viewer
 fi
+
+
+echo "== a folder of two series"
+name=series
+input=("$work/study")
+start_viewer --size 400x300
+# The first picture may come before the folder is read through; the report
+# says "reading" until it is.
+wait_report "frame=1 series=1/2 status=" "--series 1 --slice 1" && check_screen
+grep -qF "14 files: 2 series, 1 non-image file skipped, 1 unreadable file skipped" "$work/view.err" ||
+  fail "$name: no summary on the terminal: $(cat "$work/view.err")"
+step=down
+xdo key Down
+wait_report "frame=2 series=1/2 " "--series 1 --slice 2" && check_screen
+step=wheel
+move 200 150
+xdo click 5
+wait_report "frame=3 " "--series 1 --slice 3" && check_screen
+step=ctrl-wheel-zooms
+xdo keydown ctrl click 4 keyup ctrl
+wait_report "frame=3 " "--zoom 4.6875 " "--series 1 --slice 3" && check_screen
+step=turn-end
+xdo key t key End
+# The turn and zoom stay from slice to slice.
+wait_report "frame=8 " "--zoom 4.6875 " "--rotate 270" "--series 1 --slice 8" && check_screen
+step=page-up-window
+xdo key Prior
+drag 1 200 150 230 120
+wait_report "frame=7 " "--window " "--series 1 --slice 7" && check_screen
+step=home
+xdo key Home
+wait_report "frame=1 " "--rotate 270" "--window " "--series 1 --slice 1" && check_screen
+step=every-slice
+for slice in 2 3 4 5 6 7 8; do
+  xdo key Next
+  wait_report "frame=$slice " "--series 1 --slice $slice" && check_screen
+done
+step=next-series
+xdo key n
+wait_report "frame=1 series=2/2 " "--rotate 270" "--series 2 --slice 1" && check_screen
+step=series-list
+xdo key Tab
+# The list takes the right of the window; the image area is the rest.
+wait_report "canvas=144x300 " "--display 144x300 " "--series 2 --slice 1" && check_screen
+step=list-click
+move $((144 + 20)) 5
+xdo click 1
+wait_report "series=1/2 " "--display 144x300 " "--series 1 --slice 1" && check_screen
+step=list-off-backspace
+xdo key Tab key BackSpace key p
+wait_report "canvas=400x300 " "| --display 400x300 --zoom 3.75 --pan 0,0 " "--series 1 --slice 1" && check_screen
+quit_viewer
+
+echo "== a DICOMDIR"
+name=dicomdir
+input=("$work/medium/DICOMDIR")
+start_viewer --size 300x300
+wait_report "frame=1 series=1/1 status=" "--series 1 --slice 1" && check_screen
+step=end
+xdo key End
+wait_report "frame=8 " "--series 1 --slice 8" && check_screen
+quit_viewer
+
+echo "== a folder dropped on the window"
+# xdotool cannot drag and drop: the window's test hook (F9 with
+# ZYP_VIEW_TEST_DROP) puts the drop events SDL makes into its queue.
+name=drop
+input=("$work/ct16.dcm")
+ZYP_VIEW_TEST_DROP="$work/study" start_viewer --size 320x240
+wait_report "frame=1 " && check_screen
+step=dropped
+xdo key F9
+input=("$work/study")
+wait_report "frame=1 series=1/2 status=" "--series 1 --slice 1" && check_screen
+step=dropped-down
+xdo key Down
+wait_report "frame=2 " "--series 1 --slice 2" && check_screen
+quit_viewer
 
 echo "$checked screens compared"
 if ((failed)); then

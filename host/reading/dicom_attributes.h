@@ -111,4 +111,8 @@ DicomAttributes ReadDicomAttributes(const std::string& path);
 // The same from a dataset already loaded (DCMTK builds only).
 DicomAttributes ReadDicomAttributes(DcmItem& dataset);
 
+// Keeps DCMTK's log to fatal errors (DCMTK builds only): its messages about
+// files a scan only tries would mix with the host's.
+void QuietDicomToolkit();
+
 }  // namespace zyp_display

@@ -6,6 +6,7 @@
 #include <dcmtk/dcmdata/dcpixel.h>
 #include <dcmtk/dcmdata/dcpixseq.h>
 #include <dcmtk/dcmdata/dctk.h>
+#include <dcmtk/oflog/oflog.h>
 
 #include "reading/dicom_attributes.h"
 #include "tool_error.h"
@@ -157,8 +158,19 @@ DicomAttributes ReadDicomAttributes(DcmItem& data)
     return a;
 }
 
+void QuietDicomToolkit()
+{
+    // DCMTK's own messages would mix with ours, on files a scan only tries.
+    static const bool configured = [] {
+        OFLog::configure(OFLogger::FATAL_LOG_LEVEL);
+        return true;
+    }();
+    (void)configured;
+}
+
 DicomAttributes ReadDicomAttributes(const std::string& path)
 {
+    QuietDicomToolkit();
     DcmFileFormat file;
     // Large values (the pixel data above all) stay on disk: only their
     // lengths are read.

@@ -5,6 +5,7 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dctk.h>
 
+#include "reading/dicom_attributes.h"
 #include "series/dicomdir.h"
 #include "tool_error.h"
 
@@ -41,6 +42,7 @@ std::string ReferencedPath(const std::string& id, const std::filesystem::path& f
 std::vector<std::string> ReadDicomdir(const std::string& path, std::size_t* refused)
 {
     *refused = 0;
+    QuietDicomToolkit();
     // The records are read as a plain file's items, in file order: the
     // directory classes would write the file back if they thought it changed.
     DcmFileFormat file;

@@ -22,10 +22,9 @@ using namespace zyp_display;
 
 namespace {
 
-// The slice of a series as zyp-view lists and orders them; *picked says
-// which, *slice and *slices where it lies in its series (for the overlays).
+// The slice of a series as zyp-view lists and orders them; *picked says which.
 SourceImage ReadSeriesSlice(const std::vector<std::string>& inputs, int seriesGiven, int sliceGiven,
-                            std::string* picked, std::int32_t* slice, std::int32_t* slices)
+                            std::string* picked, AnnotationSettings* annotations)
 {
     SeriesScan scan(inputs);
     scan.Finish();
@@ -47,8 +46,9 @@ SourceImage ReadSeriesSlice(const std::vector<std::string>& inputs, int seriesGi
                                                 std::to_string(series.slices.size()) + " slices");
     }
     const SliceKey& key = series.slices[static_cast<std::size_t>(sliceNumber - 1)].key;
-    *slice = sliceNumber;
-    *slices = static_cast<std::int32_t>(series.slices.size());
+    // The overlays say the slice of the series, as the viewer's do.
+    annotations->slice = sliceNumber;
+    annotations->sliceCount = static_cast<std::int32_t>(series.slices.size());
     *picked = ", series " + std::to_string(seriesNumber) + " of " + std::to_string(list.size()) + " [" +
               series.Label() + "], slice " + std::to_string(sliceNumber) + " of " +
               std::to_string(series.slices.size()) + " (" + scan.Summary() + ")";
@@ -57,7 +57,7 @@ SourceImage ReadSeriesSlice(const std::vector<std::string>& inputs, int seriesGi
 
 int Run(const std::vector<std::string>& arguments)
 {
-    const Options options = ParseOptions(arguments);
+    Options options = ParseOptions(arguments);
     if (options.help) {
         std::cout << HelpText();
         return 0;
@@ -71,7 +71,6 @@ int Run(const std::vector<std::string>& arguments)
     }
     std::string picked;
     SourceImage image;
-    AnnotationSettings annotations = options.annotations;
     if (options.inputs.empty()) {
         image = MakePhantom();
     } else if (IsOneImageFile(options.inputs) && options.series == 0 && options.slice == 0) {
@@ -80,8 +79,7 @@ int Run(const std::vector<std::string>& arguments)
         if (options.frame != 0) {
             throw ToolError(ExitCode::Usage, "--frame applies to one input file; give --series and --slice");
         }
-        image = ReadSeriesSlice(options.inputs, options.series, options.slice, &picked, &annotations.slice,
-                                &annotations.sliceCount);
+        image = ReadSeriesSlice(options.inputs, options.series, options.slice, &picked, &options.annotations);
     }
 
     Raster result;
@@ -94,12 +92,12 @@ int Run(const std::vector<std::string>& arguments)
                                            " CLASS");
         } else {
             result = RunPipeline(component, image, options.pipeline, &report);
-            if (annotations.overlays || annotations.ruler.shown) {
+            if (options.annotations.overlays || options.annotations.ruler.shown) {
                 // The viewer's picture is RGB; so is this one with annotations.
                 Raster colour(result.width, result.height, 3);
                 PasteRaster(colour, result, 0, 0);
                 result = std::move(colour);
-                DrawAnnotations(result, image, options.pipeline, report, annotations);
+                DrawAnnotations(result, image, options.pipeline, report, options.annotations);
             }
         }
     }

@@ -235,6 +235,7 @@ ViewSession::ViewSession(const ViewerOptions& options)
                                              " requested, the file has " + std::to_string(first.slices.size()));
         }
     }
+    moved_ = frameGiven_ != 0;
     if (!Show(0, oneFile_ ? std::max(frameGiven_, 1) - 1 : 0)) {
         throw zyp_display::ToolError(zyp_display::ExitCode::BadInput, message_);
     }
@@ -361,6 +362,7 @@ void ViewSession::LoadFrame(ViewerState& state)
     if (!scan_ || (state.series() == series_ + 1 && state.frame() == slice_ + 1)) {
         return;
     }
+    moved_ = true;
     const int series = std::clamp(state.series() - 1, 0, static_cast<int>(scan_->series().size()) - 1);
     // Another series starts at its first slice.
     const int slice = series == series_ ? state.frame() - 1 : 0;
@@ -383,6 +385,10 @@ bool ViewSession::Busy() const
 void ViewSession::Relocate(ViewerState& state)
 {
     const std::vector<zyp_display::Series>& list = scan_->series();
+    if (!moved_ && !(list.front().slices.front().key == sliceKey_) && Show(0, 0)) {
+        Attach(state);
+        return;
+    }
     const int series = scan_->FindSeries(seriesKey_);
     if (series < 0) {
         return;  // a series never leaves the list
@@ -458,6 +464,7 @@ void ViewSession::OpenDropped(const std::vector<std::string>& paths, ViewerState
         return;
     }
     seriesKey_.clear();
+    moved_ = false;
     if (!Show(0, 0)) {
         // The new inputs stay, the last picture with them; the message says
         // what is wrong with their first slice.

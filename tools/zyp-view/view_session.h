@@ -111,6 +111,9 @@ private:
     std::string seriesKey_;
     zyp_display::SliceKey sliceKey_;
     int series_ = 0, slice_ = 0;
+    // Until the user moves, the view follows the first slice of the first
+    // series while the scan reorders the lists.
+    bool moved_ = false;
     std::chrono::steady_clock::time_point lastProgress_{};
     unsigned progressTicks_ = 0;
     std::string library_;
