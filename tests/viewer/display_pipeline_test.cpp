@@ -172,12 +172,13 @@ TEST_F(ViewerPipeline, InvertShowsEveryByteFlippedAndUndoesTheImagesOwnInversion
         const char* name;
         const zyp_display::SourceImage* image;
         const zyp_display::Component* component;
+        double factor;  // the image covers the display: no background to compare
     };
-    for (const Case& c : {Case{"16-bit, windowed", image, component}, Case{"8-bit, shown as it is", &bytes,
-                                                                          &bytesComponent}}) {
+    for (const Case& c : {Case{"16-bit, windowed", image, component, 2.0},
+                          Case{"8-bit, shown as it is", &bytes, &bytesComponent, 6.0}}) {
         SCOPED_TRACE(c.name);
         PipelineSettings s = Base();
-        s.factor = 2.0;  // a lens of 30 image pixels shows above the library's 16
+        s.factor = c.factor;
         s.lens = true;
         s.lensLeft = 10, s.lensTop = 10, s.lensRight = 40, s.lensBottom = 40;
         const Raster plain = zyp_display::RunPipeline(*c.component, *c.image, s, nullptr);
