@@ -155,8 +155,8 @@ TEST_P(PanOnTheDisplay, MovesEveryPixelByThePan)
 }
 
 // Inverting shows 255 minus every displayed byte, the lens's too, whether or
-// not the image is windowed (within one: the zoom after it truncates its
-// interpolation the other way); on an image shown inverted already
+// not the image is windowed (within two: the zoom after it truncates its
+// interpolation the other way, once a direction); on an image shown inverted already
 // (MONOCHROME1) it shows it exactly as it would be without.
 TEST_F(ViewerPipeline, InvertShowsEveryByteFlippedAndUndoesTheImagesOwnInversion)
 {
@@ -189,7 +189,7 @@ TEST_F(ViewerPipeline, InvertShowsEveryByteFlippedAndUndoesTheImagesOwnInversion
         ASSERT_EQ(plain.data.size(), inverted.data.size());
         int differing = 0;
         for (std::size_t i = 0; i < plain.data.size(); ++i) {
-            differing += std::abs(inverted.data[i] - (255 - plain.data[i])) > 1;
+            differing += std::abs(inverted.data[i] - (255 - plain.data[i])) > 2;
         }
         EXPECT_EQ(differing, 0);
     }
