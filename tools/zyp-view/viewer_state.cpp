@@ -214,7 +214,7 @@ std::string ViewerState::OrientationText() const
     // key, and whichever kind of key came last said last.
     const bool mirrored = Mirrored();
     const int* flip = lastFlipHorizontal_ ? kMirrorLeftRight : kMirrorTopBottom;
-    int turn[4];
+    int turn[4] = {1, 0, 0, 1};
     if (!mirrored) {
         std::copy(orientation_, orientation_ + 4, turn);
     } else if (flipLast_) {
