@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows installer ZYPDynamicOperations-<version>-x64.msi with wixl
-# (Debian: wixl): the 64-bit and the 32-bit DLL, zyp-display.exe (64-bit), the
-# public header and the README, for 64-bit Windows.
+# (Debian: wixl): the 64-bit and the 32-bit DLL, zyp-display.exe and zyp-view.exe
+# (64-bit) with a Start menu shortcut to the viewer, the public header and the
+# README, for 64-bit Windows.
 #   tools/build_msi.sh [output folder] [product version]
 #   defaults: build-windows/installer, the version in the DLL's version resource
 #   (another one only for testing upgrades).
@@ -27,7 +28,10 @@ for arch in x86_64 i686; do
     cmake -S "$root" -B "$win_build" -DCMAKE_TOOLCHAIN_FILE="$win_toolchain" -DCMAKE_BUILD_TYPE=Release \
       -DZYP_BUILD_BENCH=OFF >/dev/null
   fi
-  cmake --build "$win_build" -j "$jobs" --target ZYPDynamicOperations zyp-display >/dev/null
+  # The viewer ships in its 64-bit build only.
+  targets=(ZYPDynamicOperations zyp-display)
+  [[ "$arch" == x86_64 ]] && targets+=(zyp-view)
+  cmake --build "$win_build" -j "$jobs" --target "${targets[@]}" >/dev/null
   declare "build_$arch=$win_build"
 done
 if [[ ! -f "$linux_build/CMakeCache.txt" ]]; then
@@ -47,7 +51,8 @@ out="$(cd "$out" && pwd)"
 stage="$out/msi-$version"
 rm -rf "$stage"
 mkdir -p "$stage/x64" "$stage/x86"
-cp "$build_x86_64/ZYPDynamicOperations.dll" "$build_x86_64/tools/zyp-display/zyp-display.exe" "$stage/x64/"
+cp "$build_x86_64/ZYPDynamicOperations.dll" "$build_x86_64/tools/zyp-display/zyp-display.exe" \
+  "$build_x86_64/tools/zyp-view/zyp-view.exe" "$stage/x64/"
 cp "$build_i686/ZYPDynamicOperations.dll" "$stage/x86/"
 cp "$root/README.md" "$root/include/ZYPDynamicOperations.h" "$root/tools/msi/ZYPDynamicOperations.wxs" "$stage/"
 

@@ -22,6 +22,8 @@ if [[ ! -f "$build/CMakeCache.txt" ]]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
 fi
 cmake --build "$build" -j "$jobs" --target zyp-view zyp-display
+# The save test runs the viewer in a folder of its own.
+build="$(cd "$build" && pwd)"
 
 viewer="$build/tools/zyp-view/zyp-view"
 display_program="$build/tools/zyp-display/zyp-display"
@@ -320,7 +322,8 @@ for entry in "${refusals[@]}"; do
   [[ ! -s "$work/refusal.out" ]] || fail "zyp-view $arguments wrote to stdout"
 done
 "$viewer" --help >"$work/help.out"
-for key in "Page Up" "Page Down" "Home" "End" "Backspace" "Tab" "n and p" "q or Escape" "[ and ]" "left drag" "wheel"; do
+for key in "Page Up" "Page Down" "Home" "End" "Backspace" "Tab" "n and p" "q or Escape" "[ and ]" "left drag" "wheel" \
+  "Space" "Delete" ", and ." "TURN L 270 FLIP V"; do
   grep -qF -- "$key" "$work/help.out" || fail "zyp-view --help does not list $key"
 done
 
@@ -360,15 +363,15 @@ step=reset
 xdo key BackSpace
 wait_report "| --display 480x400 --zoom 0.78125 --pan 0,0" && check_screen
 step=resize
-xdo windowsize --sync "$window" 600 $((300 + 22))
+xdo windowsize --sync "$window" 600 $((300 + 40))
 wait_report "canvas=600x300" "--zoom 0.5859375 --pan 0,0" && check_screen
 quit_viewer
 
 echo "== 16-bit DICOM, 3 frames"
 name=ct16
 input=("$work/ct16.dcm")
-start_viewer
-# 320 x 240 shown at 1:1 in its own window, in real units.
+start_viewer --size 320x240
+# 320 x 240 shown at 1:1, in real units.
 wait_report "canvas=320x240" "--zoom 1 --pan 0,0" && check_screen
 [[ "$(last_report)" != *"--window"* ]] || fail "start: the file's window is not the default"
 step=auto-turn
@@ -399,7 +402,7 @@ wait_report "| --display 320x240 --zoom 1 --pan 0,0 --flip vh" && check_screen
 step=frame-2
 before="$(pictures)"
 xdo key Next
-wait_report "frame=2 " "--flip vh --frame 2" && check_screen
+wait_report "frame=2 " "--flip vh" "--frame 2" && check_screen
 step=frame-3
 xdo key Next
 wait_report "frame=3 " "--frame 3" && check_screen
@@ -410,6 +413,73 @@ wait_report "frame=2 " "--frame 2" && check_screen
 [[ "$(pictures)" == "$((before + 3))" ]] || fail "$name $step: $(pictures) pictures, expected $((before + 3))"
 quit_viewer
 
+echo "== values under the cursor, orientation words, ruler, overlays, invert, cine and save"
+name=ct16-tools
+saves="$work/saves"
+mkdir -p "$saves"
+printf 'mine' >"$saves/zyp-view-1.png"
+cd "$saves"
+start_viewer --size 320x240
+step=cursor
+# At 1:1 upright, image-area pixel (187, 85) is the image's own; the file
+# gives its stored and real value and its place in the patient.
+move 187 85
+wait_report 'status="X 187 Y 85 STORED -478 REAL 44 HU; PATIENT -10.4,-77.5,40.0 MM;' && check_screen
+step=cursor-mirrored
+# Mirrored left to right the pixel lies at 320 - 1 - 187; half turned also at 240 - 1 - 85.
+xdo key h
+move 132 85
+wait_report 'status="X 187 Y 85 STORED -478 REAL 44 HU' "--flip h" && check_screen
+step=cursor-half-turn
+xdo key v
+move 132 154
+wait_report 'status="X 187 Y 85 STORED -478 REAL 44 HU' "TURN 180" "--flip vh" && check_screen
+step=orientation-words
+xdo key BackSpace key r key r key r key v
+wait_report "TURN L 270 FLIP V" && check_screen
+step=ruler
+xdo key BackSpace key m
+drag 1 40 40 140 90
+# 100 columns of 0.8 mm and 50 rows of 0.5 mm.
+wait_report "RULER 83.8 MM" "--ruler 40.5,40.5,140.5,90.5" && check_screen
+step=ruler-turned-zoomed
+xdo key t key plus
+wait_report "--rotate 270" "RULER 83.8 MM" "--ruler 40.5,40.5,140.5,90.5" && check_screen
+step=ruler-cleared
+xdo key Delete
+wait_report "MEASURE: DRAG A RULER" && check_screen
+[[ "$(last_report)" != *"--ruler"* ]] || fail "$name $step: the ruler is still drawn"
+step=overlays-off-inverted
+xdo key o key i
+wait_report "--invert" && check_screen
+[[ "$(last_report)" != *"--overlays"* ]] || fail "$name $step: the overlays are still drawn"
+step=cine
+# The file's Frame Time of 125 ms is 8 frames a second; the frames loop.
+xdo key o key m key BackSpace key space
+wait_report "PLAYING 8/S" "frame=3 " && wait_report "PLAYING 8/S" "frame=1 "
+xdo key space
+wait_report "CINE 8/S" && check_screen
+step=cine-rate
+xdo key period
+wait_report "CINE 10/S"
+xdo key comma key comma
+wait_report "CINE 5/S"
+step=save
+# zyp-view-1.png is taken: the save goes to zyp-view-2.png and leaves it.
+xdo key s
+wait_report "SAVED zyp-view-2.png" && {
+  grep -qx "zyp-view: saved zyp-view-2.png" "$work/view.out" || fail "$name $step: no line naming the saved file"
+  options="$(last_report)"
+  options="${options#*| }"
+  read -ra opts <<<"$options"
+  "$display_program" --library "$library" -o "$work/save-expected.png" "${input[@]}" "${opts[@]}" >/dev/null &&
+    python3 "$root/tools/compare_png_pixels.py" "$saves/zyp-view-2.png" "$work/save-expected.png" >/dev/null ||
+    fail "$name $step: the saved PNG differs from zyp-display $options"
+  [[ "$(cat "$saves/zyp-view-1.png")" == "mine" ]] || fail "$name $step: zyp-view-1.png was replaced"
+}
+quit_viewer
+cd "$root"
+
 # Files written by other software, from python3-pydicom's test set.
 pydicom_files=/usr/lib/python3/dist-packages/pydicom/data/test_files
 if [[ ! -f "$pydicom_files/CT_small.dcm" ]]; then
@@ -419,21 +489,21 @@ else
   name=ct-small
   input=("$pydicom_files/CT_small.dcm")
   start_viewer
-  # 128 x 128 fitted into the smallest default area, 320 x 240.
-  wait_report "canvas=320x240" "--zoom 1.875 --pan 0,0" && check_screen
+  # 128 x 128 opens at the smallest default area, 512 x 512, fitted.
+  wait_report "canvas=512x512" "--zoom 4 --pan 0,0" && check_screen
   step=wheel-window-lens
   move 200 100
   xdo click 4
   drag 1 200 100 230 80
   move 150 150
   xdo key l
-  wait_report "--zoom 2.34375" "--window " "--lens " && check_screen
+  wait_report "--zoom 5 " "--window " "--lens " && check_screen
   quit_viewer
 
   echo "== an RGB file of 2 frames, RLE, of pydicom's set"
   name=rgb-rle
   input=("$pydicom_files/SC_rgb_rle_2frame.dcm")
-  start_viewer
+  start_viewer --size 320x240
   wait_report "canvas=320x240" "--zoom 2.3999999999999999" && check_screen
   step=frame-2-flip-window
   xdo key Next key h
@@ -444,7 +514,7 @@ else
   echo "== a 10 x 10 dose grid of 15 frames, 32-bit, of pydicom's set"
   name=rtdose
   input=("$pydicom_files/rtdose.dcm")
-  start_viewer
+  start_viewer --size 320x240
   wait_report "canvas=320x240" "--zoom 24 " && check_screen
   step=frame-3-turned-bicubic
   xdo key Next key Next key t key b

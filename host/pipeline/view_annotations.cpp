@@ -81,8 +81,10 @@ void DrawOverlays(Raster& area, const SourceImage& image, const PipelineSettings
     const int scale = area.width >= 900 && area.height >= 600 ? 2 : 1;
     const int margin = 6;
     const int pitch = (kGlyphHeight + 3) * scale;
-    // A corner's text takes at most half the width, cut with a mark.
-    const auto most = static_cast<std::size_t>(std::max(4, (area.width / 2 - margin) / (kGlyphAdvance * scale)));
+    // A corner's text takes at most half the width less room for the edge's
+    // letters, cut with a mark.
+    const auto most = static_cast<std::size_t>(
+        std::max(4, (area.width / 2 - margin - 3 * kGlyphAdvance * scale) / (kGlyphAdvance * scale)));
     const auto safe = [&](const std::string& text) { return SafeDisplayText(text, most); };
 
     const DicomAttributes none;
@@ -104,9 +106,9 @@ void DrawOverlays(Raster& area, const SourceImage& image, const PipelineSettings
     const std::string position = count > 1 || slices ? std::string(slices ? "SLICE " : "FRAME ") + std::to_string(n) +
                                                            "/" + std::to_string(count)
                                                      : "";
-    std::string location = a.sliceLocation ? Format("LOC %.2f MM", *a.sliceLocation) : "";
+    std::string location = a.sliceLocation ? Format("LOC %.5g MM", *a.sliceLocation) : "";
     if (a.sliceThickness) {
-        location += (location.empty() ? "" : "  ") + Format("THICK %.2f MM", *a.sliceThickness);
+        location += (location.empty() ? "" : "  ") + Format("THICK %.4g MM", *a.sliceThickness);
     }
     char zoom[32];
     std::snprintf(zoom, sizeof(zoom), "ZOOM %.3g", report.factor);

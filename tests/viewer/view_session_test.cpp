@@ -1,6 +1,6 @@
 // The viewer session without a window: the size a window opens with, the
-// status lines that are never cut unmarked, and the save of the shown
-// picture that never replaces a file.
+// status lines that are never cut unmarked (the font's "..."), and the save
+// of the shown picture that never replaces a file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -67,12 +67,13 @@ TEST(StatusLines, WrapAtItemsThenShrinkThenCutWithAMark)
     lines = zyp_view::StatusLines(std::vector<std::string>(40, "SOMETHING LONG"), 200, &scale);
     EXPECT_EQ(scale, 1);
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines.back().back(), '~');
+    EXPECT_EQ(lines.back().substr(lines.back().size() - 3), "...");
+    EXPECT_LE(lines.back().size() * 6, 192u);
     // One item longer than a line is cut too, never drawn past the edge.
-    lines = zyp_view::StatusLines({std::string(100, 'A')}, 200, &scale);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_LE(lines[0].size() * 6, 192u);
-    EXPECT_EQ(lines[0].back(), '~');
+    lines = zyp_view::StatusLines({std::string(100, 'A'), "NEXT"}, 200, &scale);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], std::string(29, 'A') + "...");
+    EXPECT_EQ(lines[1], "NEXT");
 }
 
 TEST(ViewSession, SavesTheShownImageAreaUnderTheFirstFreeNameAndReplacesNothing)

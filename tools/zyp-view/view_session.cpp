@@ -66,7 +66,7 @@ std::string Fixed(double v, int decimals)
 
 // What the mouse points at: the image pixel, its values, and where it lies in
 // the patient when the image says so.
-std::string CursorText(const ViewerState& state, const zyp_display::SourceImage& image)
+std::vector<std::string> CursorItems(const ViewerState& state, const zyp_display::SourceImage& image)
 {
     std::int32_t x = 0;
     std::int32_t y = 0;
@@ -81,9 +81,10 @@ std::string CursorText(const ViewerState& state, const zyp_display::SourceImage&
     zyp_display::PixelValue value;
     if (!std::isfinite(imageX) || !std::isfinite(imageY) ||
         !zyp_display::PixelAt(image, column, row, &value)) {
-        return "OUTSIDE THE IMAGE";
+        return {"OUTSIDE THE IMAGE"};
     }
-    std::string text = "X " + std::to_string(column) + " Y " + std::to_string(row);
+    std::vector<std::string> items = {"X " + std::to_string(column) + " Y " + std::to_string(row)};
+    std::string& text = items.front();
     if (value.colour) {
         text += " RGB " + std::to_string(value.rgb[0]) + "," + std::to_string(value.rgb[1]) + "," +
                 std::to_string(value.rgb[2]);
@@ -97,20 +98,17 @@ std::string CursorText(const ViewerState& state, const zyp_display::SourceImage&
     }
     std::array<double, 3> patient{};
     if (zyp_display::PatientPoint(image, column, row, &patient)) {
-        text += " PATIENT " + Fixed(patient[0], 1) + "," + Fixed(patient[1], 1) + "," + Fixed(patient[2], 1) + " MM";
+        items.push_back("PATIENT " + Fixed(patient[0], 1) + "," + Fixed(patient[1], 1) + "," + Fixed(patient[2], 1) +
+                        " MM");
     }
-    return text;
+    return items;
 }
 
 // The status items in the order they are said.
 std::vector<std::string> StatusItems(const PipelineSettings& s, const PipelineReport& report, const ViewerState& state,
                                      const zyp_display::SourceImage& image, double milliseconds, bool slices)
 {
-    std::vector<std::string> items;
-    const std::string cursor = CursorText(state, image);
-    if (!cursor.empty()) {
-        items.push_back(cursor);
-    }
+    std::vector<std::string> items = CursorItems(state, image);
     items.push_back("C " + Short(report.windowCenter) + " W " + Short(report.windowWidth) +
                     (s.invert ? " INVERTED" : ""));
     char zoom[32];
@@ -165,37 +163,35 @@ void DrawStatus(Raster& window, std::int32_t top, const std::vector<std::string>
 
 std::vector<std::string> StatusLines(const std::vector<std::string>& items, std::int32_t width, int* scale)
 {
+    const std::string mark = "...";
     for (int s : {2, 1}) {
-        const int most = s == 2 ? 2 : 4;
-        const std::size_t perLine =
-            static_cast<std::size_t>(std::max<std::int32_t>(1, (width - 8) / (zyp_display::kGlyphAdvance * s)));
+        const std::size_t most = s == 2 ? 2 : 4;
+        const std::size_t perLine = static_cast<std::size_t>(
+            std::max<std::int32_t>(static_cast<std::int32_t>(mark.size()) + 1,
+                                   (width - 8) / (zyp_display::kGlyphAdvance * s)));
         std::vector<std::string> lines(1);
-        bool fits = true;
+        bool cut = false;
         for (const std::string& item : items) {
-            const std::string& piece = item;
-            const std::string joined = lines.back().empty() ? piece : lines.back() + "  " + piece;
+            const std::string joined = lines.back().empty() ? item : lines.back() + "  " + item;
             if (joined.size() <= perLine) {
                 lines.back() = joined;
                 continue;
             }
             if (!lines.back().empty()) {
-                if (static_cast<int>(lines.size()) == most) {
-                    fits = false;
+                if (lines.size() == most) {
+                    // What is left does not fit: the last line says so.
+                    std::string& last = lines.back();
+                    last = last.substr(0, std::min(last.size(), perLine - mark.size())) + mark;
+                    cut = true;
                     break;
                 }
                 lines.emplace_back();
             }
-            lines.back() = piece.substr(0, perLine);
-            if (piece.size() > perLine) {
-                fits = false;
-            }
+            lines.back() = item.size() <= perLine ? item : item.substr(0, perLine - mark.size()) + mark;
+            cut = cut || item.size() > perLine;
         }
-        if (fits || s == 1) {
+        if (!cut || s == 1) {
             *scale = s;
-            if (!fits) {
-                std::string& last = lines.back();
-                last = last.substr(0, perLine - 1) + "~";
-            }
             return lines;
         }
     }

@@ -436,6 +436,7 @@ unsigned ViewerState::OnKey(Key key)
             return kNothing;
         }
         series_ = next;
+        ruler_ = zyp_display::Ruler{};  // its points are another series' image's
         return kSeries | kRedraw;
     }
     case Key::SeriesList: {
@@ -495,8 +496,9 @@ unsigned ViewerState::Apply(const InputEvent& event)
         return kRedraw;
     }
     case InputEvent::Kind::Leave:
+        // The status lines stop naming the pixel under the mouse.
         mouseInside_ = false;
-        return lens_ ? kRedraw : kNothing;
+        return kRedraw;
     case InputEvent::Kind::ButtonDown:
         if (event.x >= canvasWidth_ && SeriesListWidth() > 0) {
             // A line of the series list: that series.
@@ -505,6 +507,7 @@ unsigned ViewerState::Apply(const InputEvent& event)
                 return kNothing;
             }
             series_ = line + 1;
+            ruler_ = zyp_display::Ruler{};
             return kSeries | kRedraw;
         }
         mouseInside_ = true;
@@ -572,7 +575,8 @@ unsigned ViewerState::Apply(const InputEvent& event)
             panY_ = std::clamp(dragPanY_ + dy, -kPanLimit, kPanLimit);
             return kRedraw;
         }
-        return lens_ && moved ? kRedraw : kNothing;
+        // The status lines name the pixel under the mouse.
+        return moved ? kRedraw : kNothing;
     }
     }
     return kNothing;

@@ -180,12 +180,11 @@ void ScreenWorkArea(std::int32_t* width, std::int32_t* height)
     *height = 0;
     SDL_SetMainReady();
     SDL_Rect area{};
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-        if (SDL_GetDisplayUsableBounds(0, &area) == 0) {
-            *width = area.w;
-            *height = area.h;
-        }
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // Video stays initialised for the window (SDL counts the calls): a second
+    // start of the display's connection could only fail where this one did not.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GetDisplayUsableBounds(0, &area) == 0) {
+        *width = area.w;
+        *height = area.h;
     }
 }
 
