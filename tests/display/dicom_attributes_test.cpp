@@ -59,6 +59,40 @@ TEST(RealValueUnit, CtIsHounsfieldUnlessTypeSaysOtherwise)
     EXPECT_EQ(zyp_display::RealValueUnit("MR", ""), "");
 }
 
+TEST(SizeProblem, HeadersThatWouldMakeHugeBuffersAreRefused)
+{
+    struct Case {
+        const char* what;
+        std::int32_t rows, columns, bits, frames;
+        bool encapsulated;
+        std::uint32_t fragments;
+        const char* problem;  // a part of the message; empty: accepted
+    };
+    const Case cases[] = {
+        {"a CT slice", 512, 512, 16, 1, false, 0, ""},
+        {"a frame beyond 1 GiB", 65535, 65535, 16, 1, false, 0, "a frame of 65535 x 65535 is larger"},
+        {"frames beyond 4 GiB together", 4096, 4096, 16, 200, false, 0, "200 frames of 4096 x 4096 are more"},
+        {"more frames than compressed fragments", 16, 16, 8, 1000000, true, 3, "1000000 frames but 3 compressed"},
+        {"a fragment a frame", 16, 16, 8, 3, true, 3, ""},
+        {"no size: left to the reader", 0, 16, 8, 1, false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        DicomAttributes a;
+        a.rows = c.rows;
+        a.columns = c.columns;
+        a.bitsAllocated = c.bits;
+        a.numberOfFrames = c.frames;
+        a.encapsulated = c.encapsulated;
+        a.fragments = c.fragments;
+        const std::string problem = zyp_display::SizeProblem(a);
+        if (std::string(c.problem).empty()) {
+            EXPECT_EQ(problem, "") << c.what;
+        } else {
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << c.what << ": " << problem;
+        }
+    }
+}
+
 class DicomAttributesTest : public ScratchTest {};
 
 TEST_F(DicomAttributesTest, ReadsTheHeaderAndHandsItWithEveryFrame)

@@ -127,10 +127,10 @@ TEST(SliceCache, ReadsAheadWithinTheBudgetAndForgetsWhatIsNotWanted)
     EXPECT_TRUE(cache.Holds(series[1].key));
 
     // Held: answered without the worker.
-    const std::uint64_t decoded = stats.decoded;
+    // (The slices asked for above may have been read ahead before Get.)
     EXPECT_TRUE(cache.Get(series[1].key).image);
-    EXPECT_EQ(cache.Stats().decoded, decoded);
-    EXPECT_EQ(cache.Stats().hits, 1u);
+    EXPECT_EQ(cache.Stats().decoded, stats.decoded);
+    EXPECT_EQ(cache.Stats().hits, stats.hits + 1);
 }
 
 TEST(SliceCache, ASliceLargerThanTheBudgetIsStillShown)

@@ -1,6 +1,7 @@
 // The Windows window of zyp-view, through the Win32 API: pictures are drawn
 // with SetDIBitsToDevice from a top-down 32-bit bitmap, unscaled.
 #include <windows.h>
+#include <shellapi.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@ struct WindowContext {
     // The last picture as the bitmap is laid out: BGRX, rows top first.
     std::vector<unsigned char> bits;
     LONG width = 0, height = 0;
+    std::vector<std::string> dropped;  // files and folders dropped, not yet opened
 };
 
 const char kClassName[] = "ZypViewWindow";
@@ -30,16 +32,62 @@ Key KeyOfVirtualKey(WPARAM key)
     switch (key) {
     case VK_PRIOR: return Key::FramePrevious;
     case VK_NEXT: return Key::FrameNext;
-    case VK_HOME: return Key::Reset;
+    case VK_HOME: return Key::SliceFirst;
+    case VK_END: return Key::SliceLast;
+    case VK_BACK: return Key::Reset;
+    case VK_TAB: return Key::SeriesList;
     case VK_DELETE: return Key::ClearRuler;
     case VK_LEFT: return Key::PanLeft;
     case VK_RIGHT: return Key::PanRight;
-    case VK_UP: return Key::PanUp;
-    case VK_DOWN: return Key::PanDown;
+    // Up and down step through the slices; with Shift they pan.
+    case VK_UP: return GetKeyState(VK_SHIFT) < 0 ? Key::PanUp : Key::FramePrevious;
+    case VK_DOWN: return GetKeyState(VK_SHIFT) < 0 ? Key::PanDown : Key::FrameNext;
     case VK_ADD: return Key::ZoomIn;
     case VK_SUBTRACT: return Key::ZoomOut;
     default: return Key::None;  // typed keys come as WM_CHAR
     }
+}
+
+// A dropped file's path for the narrow file functions the readers use: in
+// the system's code page when it holds every character, else the short
+// (8.3) name, which is ASCII.
+std::string NarrowPath(const std::wstring& wide)
+{
+    auto narrow = [](const std::wstring& text, bool* lossy) {
+        BOOL defaulted = FALSE;
+        const int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, &defaulted);
+        std::string result(size > 0 ? static_cast<std::size_t>(size) : 1, '\0');
+        WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, result.data(), size, nullptr, &defaulted);
+        result.resize(result.size() - 1);
+        *lossy = defaulted != FALSE;
+        return result;
+    };
+    bool lossy = false;
+    std::string path = narrow(wide, &lossy);
+    if (lossy) {
+        std::wstring shortName(MAX_PATH, L'\0');
+        const DWORD length = GetShortPathNameW(wide.c_str(), shortName.data(), MAX_PATH);
+        if (length > 0 && length < MAX_PATH) {
+            shortName.resize(length);
+            path = narrow(shortName, &lossy);
+        }
+    }
+    return path;
+}
+
+std::vector<std::string> DroppedPaths(HDROP drop)
+{
+    std::vector<std::string> paths;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+        std::wstring path(length + 1, L'\0');
+        DragQueryFileW(drop, i, path.data(), length + 1);
+        path.resize(length);
+        paths.push_back(NarrowPath(path));
+    }
+    DragFinish(drop);
+    return paths;
 }
 
 void Paint(HWND window, const WindowContext& context)
@@ -129,6 +177,7 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         input.x = point.x;
         input.y = point.y;
         input.wheel = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+        input.control = (GET_KEYSTATE_WPARAM(wParam) & MK_CONTROL) != 0;
         context->changes |= context->state->Apply(input);
         return 0;
     }
@@ -139,6 +188,10 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
             break;
         }
         context->changes |= context->state->Apply(input);
+        return 0;
+    case WM_DROPFILES:
+        context->dropped = DroppedPaths(reinterpret_cast<HDROP>(wParam));
+        context->changes |= kRedraw;
         return 0;
     case WM_CHAR:
         input.kind = InputEvent::Kind::KeyDown;
@@ -210,17 +263,23 @@ int RunViewerWindow(ViewSession& session, ViewerState& state, const ViewerOption
     context.changes = kRedraw;
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&context));
     ShowWindow(window, SW_SHOW);
+    DragAcceptFiles(window, TRUE);
 
     long pictures = 0;
     for (;;) {
         // Everything that is waiting is applied before the next picture.
         MSG message;
         if (context.changes == kNothing) {
-            if (GetMessageA(&message, nullptr, 0, 0) <= 0) {
-                break;
+            if (session.Busy()) {
+                // While the inputs are read, the wait only lets messages in.
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+            } else {
+                if (GetMessageA(&message, nullptr, 0, 0) <= 0) {
+                    break;
+                }
+                TranslateMessage(&message);
+                DispatchMessageA(&message);
             }
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
         }
         bool quit = false;
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -239,7 +298,13 @@ int RunViewerWindow(ViewSession& session, ViewerState& state, const ViewerOption
                 KillTimer(window, kCineTimer);
             }
         }
-        if (context.changes & kFrame) {
+        if (!context.dropped.empty()) {
+            session.OpenDropped(context.dropped, state);
+            context.dropped.clear();
+            SetWindowTextA(window, ("zyp-view: " + session.image().description).c_str());
+        }
+        context.changes |= session.Idle(state);
+        if (context.changes & (kFrame | kSeries)) {
             session.LoadFrame(state);
         }
         const bool save = (context.changes & kSave) != 0;
