@@ -572,6 +572,12 @@ wait_report "series=1/2 " "--display 144x300 " "--series 1 --slice 1" && check_s
 step=list-off-backspace
 xdo key Tab key BackSpace key p
 wait_report "canvas=400x300 " "| --display 400x300 --zoom 3.75 --pan 0,0 " "--series 1 --slice 1" && check_screen
+step=cine-slices
+# Cine steps the series' slices, from the last back to the first.
+xdo key End key space
+wait_report "PLAYING 10/S" "frame=1 " && wait_report "PLAYING 10/S" "frame=2 "
+xdo key space
+wait_report "CINE 10/S" && check_screen
 quit_viewer
 
 echo "== a DICOMDIR"

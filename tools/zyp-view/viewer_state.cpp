@@ -103,7 +103,7 @@ const std::vector<KeyBinding>& KeyBindings()
                                   "orientation letters on the edges"},
         {'m', Key::Measure, "m", "measure mode on or off: left drag draws a ruler instead of windowing"},
         {0, Key::ClearRuler, "Delete", "clear the ruler"},
-        {' ', Key::Cine, "Space", "cine: play or pause the frames, looping"},
+        {' ', Key::Cine, "Space", "cine: play or pause the slices of the series (frames of a file), looping"},
         {',', Key::CineSlower, ", and .", "cine slower and faster (1 to 60 frames a second)"},
         {'.', Key::CineFaster, nullptr, nullptr},
         {'i', Key::Invert, "i", "invert the grey values"},
