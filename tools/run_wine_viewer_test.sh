@@ -38,9 +38,16 @@ start_virtual_display "$results"
 "$wineserver" -k >/dev/null 2>&1 || true
 "$wineserver" -w >/dev/null 2>&1 || true
 
+# Two PGM files in a folder, dropped on the window at the end: two series.
+mkdir -p "$results/drop"
+{ printf 'P5 64 48 255\n'; printf '%3072s' '' | tr ' ' '\140'; } >"$results/drop/a.pgm"
+{ printf 'P5 40 40 255\n'; printf '%1600s' '' | tr ' ' '\220'; } >"$results/drop/b.pgm"
+# Wine's drive Z: is the root folder.
+drop_path="Z:${results//\//\\}\\drop"
+
 # The viewer runs in a folder of its own, where its s key saves.
 mkdir -p "$results/saves"
-(cd "$results/saves" && exec timeout --kill-after=10 300 "$wine" "$viewer" --report --size 400x300 \
+(cd "$results/saves" && ZYP_VIEW_TEST_DROP="$drop_path" exec timeout --kill-after=10 300 "$wine" "$viewer" --report --size 400x300 \
   >"$results/view.out" 2>"$results/view.err") &
 viewer_pid=$!
 last_report() { grep '^zyp-view: picture' "$results/view.out" | tail -n1 | tr -d '\r'; }
@@ -61,6 +68,7 @@ wait_report() {
   return 1
 }
 status=0
+inputs=()  # what the Linux zyp-display reads: none for the phantom
 # The image area on the screen against the Linux zyp-display's PNG for the
 # options the viewer reports.
 check_screen() {
@@ -72,7 +80,7 @@ check_screen() {
   import -window root "ppm:$results/$step-screen.ppm"
   read -ra opts <<<"$options"
   "$linux_build/tools/zyp-display/zyp-display" --library "$linux_build/libZYPDynamicOperations.so" \
-    -o "$results/$step-linux.png" "${opts[@]}" >/dev/null
+    -o "$results/$step-linux.png" "${opts[@]}" "${inputs[@]}" >/dev/null
   python3 "$root/tools/compare_screen_area.py" "$results/$step-screen.ppm" "$at" "$results/$step-linux.png" ||
     { echo "run_wine_viewer_test: $step: the screen differs from zyp-display $options" >&2; status=1; }
 }
@@ -108,6 +116,16 @@ if wait_report "SAVED zyp-view-1.png"; then
 else
   status=1
 fi
+
+# xdotool cannot drag and drop: F9, with ZYP_VIEW_TEST_DROP set, posts the
+# window the WM_DROPFILES a drop of the folder makes, handled as any drop.
+step=drop
+xdo key F9
+inputs=("$results/drop")
+wait_report "series=1/2 " "--series 1 --slice 1" && check_screen || status=1
+step=drop-next-series
+xdo key n
+wait_report "series=2/2 " "--series 2 --slice 1" && check_screen || status=1
 
 xdo key q
 exit_status=0

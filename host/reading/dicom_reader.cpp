@@ -23,8 +23,8 @@ namespace {
 struct CodecRegistration {
     CodecRegistration()
     {
-        // DCMTK's warnings would mix with our own messages.
-        OFLog::configure(OFLogger::FATAL_LOG_LEVEL);
+        // Once for every reader, whichever thread reads first.
+        QuietDicomToolkit();
         DcmRLEDecoderRegistration::registerCodecs();
         DJDecoderRegistration::registerCodecs();
         DJLSDecoderRegistration::registerCodecs();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "series/slice_cache.h"
+
 namespace zyp_view {
 
 struct ViewerOptions {
@@ -16,7 +18,7 @@ struct ViewerOptions {
     int frame = 0;        // 1-based; 0: not given
     std::int32_t width = 0, height = 0;  // image area; 0: from the image
     bool report = false;  // a line on stdout for every picture drawn
-    std::uint64_t cacheBytes = std::uint64_t{512} << 20;  // decoded slices kept (--cache-size, MiB)
+    std::uint64_t cacheBytes = zyp_display::kDefaultCacheBytes;  // decoded slices kept (--cache-size, MiB)
 };
 
 // Throws zyp_display::ToolError (Usage) naming the bad option.

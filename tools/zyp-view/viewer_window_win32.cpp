@@ -2,6 +2,7 @@
 // with SetDIBitsToDevice from a top-down 32-bit bitmap, unscaled.
 #include <windows.h>
 #include <shellapi.h>
+#include <shlobj.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -88,6 +89,45 @@ std::vector<std::string> DroppedPaths(HDROP drop)
     }
     DragFinish(drop);
     return paths;
+}
+
+// The viewer tests cannot drop with xdotool: with ZYP_VIEW_TEST_DROP set to
+// paths separated by '|', F9 posts the window the WM_DROPFILES a drop of
+// those paths would, through the same handling.
+void PostTestDrop(HWND window)
+{
+    char value[4096];
+    const DWORD length = GetEnvironmentVariableA("ZYP_VIEW_TEST_DROP", value, sizeof(value));
+    if (length == 0 || length >= sizeof(value)) {
+        return;
+    }
+    std::wstring list;
+    std::string all(value, length);
+    std::size_t start = 0;
+    while (start <= all.size()) {
+        const std::size_t end = std::min(all.find('|', start), all.size());
+        const std::string path = all.substr(start, end - start);
+        if (!path.empty()) {
+            const int size = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+            std::wstring wide(static_cast<std::size_t>(size), L'\0');
+            MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), size);
+            list += wide;  // with its terminating zero
+        }
+        start = end + 1;
+    }
+    list += L'\0';
+    const SIZE_T bytes = sizeof(DROPFILES) + list.size() * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GHND, bytes);
+    auto* drop = memory != nullptr ? static_cast<DROPFILES*>(GlobalLock(memory)) : nullptr;
+    if (drop == nullptr) {
+        return;
+    }
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    std::copy(list.begin(), list.end(), reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(drop) + sizeof(DROPFILES)));
+    GlobalUnlock(memory);
+    // The window's handling frees it (DragFinish), as it does a real drop's.
+    PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
 }
 
 void Paint(HWND window, const WindowContext& context)
@@ -182,6 +222,10 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         return 0;
     }
     case WM_KEYDOWN:
+        if (wParam == VK_F9) {
+            PostTestDrop(window);
+            return 0;
+        }
         input.kind = InputEvent::Kind::KeyDown;
         input.key = KeyOfVirtualKey(wParam);
         if (input.key == Key::None) {
