@@ -519,6 +519,27 @@ else
   step=frame-3-turned-bicubic
   xdo key Next key Next key t key b
   wait_report "frame=3 " "--bicubic 24 " "--rotate 270" "--frame 3" && check_screen
+  step=stored-value
+  # The 32-bit samples reach the library as 16 bits; the status still names
+  # the file's own stored value of the pixel it names, the Dose Grid Scaling
+  # its slope.
+  move 150 100
+  if wait_report "frame=3 " 'status="X '; then
+    read -r column row stored < <(sed -n 's/.*status="X \([0-9]*\) Y \([0-9]*\) STORED \([-0-9]*\).*/\1 \2 \3/p' <<<"$(last_report)") || true
+    # DCMTK's dump gives the pixel data as 16-bit words, the low one first.
+    expected="$(dcmdump +L +P 7fe0,0010 "${input[0]}" 2>/dev/null |
+      python3 -c '
+import sys
+words = [int(w, 16) for w in sys.stdin.read().split()[2].split("\\")]
+column, row = int(sys.argv[1]), int(sys.argv[2])
+index = (2 * 10 + row) * 10 + column  # the third frame of 10 x 10
+print(words[2 * index] | words[2 * index + 1] << 16)
+' "$column" "$row" || true)"
+    # Scaled from 795000..1254000 to 16 bits, a sample is kept to within half
+    # of 459000 / 65535.
+    [[ -n "$stored" && -n "$expected" ]] && ((stored - expected <= 4 && expected - stored <= 4)) ||
+      fail "$name $step: pixel $column,$row stored $stored, the file holds $expected"
+  fi
   quit_viewer
 fi
 

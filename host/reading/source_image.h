@@ -36,6 +36,11 @@ struct SourceImage {
     std::int32_t highBit = 7;
     float rescaleSlope = 1.0f;
     float rescaleIntercept = 0.0f;
+    // What the file's own samples mean (real = file sample x slope +
+    // intercept) before a reader brought them to the library's (1-bit to 0
+    // and 255, 32-bit to 16 bits): how a host names the file's stored value.
+    double fileRescaleSlope = 1.0;
+    double fileRescaleIntercept = 0.0;
     // The file's own windows; the first is the default.
     std::vector<NamedWindow> windows;
     // Displayed values are inverted after windowing (MONOCHROME1).

@@ -90,7 +90,18 @@ std::vector<std::string> CursorItems(const ViewerState& state, const zyp_display
                 std::to_string(value.rgb[2]);
     } else {
         const std::string unit = image.attributes ? image.attributes->unit : std::string();
-        text += " STORED " + std::to_string(value.stored);
+        // The file's own stored value: the reader may have brought the
+        // samples to the library's (1-bit to 0 and 255, 32-bit to 16 bits),
+        // keeping the real values, so the file's rescale takes them back
+        // (a scaled 32-bit sample to within half the new slope).
+        long long stored = value.stored;
+        if (image.attributes && image.fileRescaleSlope != 0.0 && std::isfinite(value.real)) {
+            const double fileStored = (value.real - image.fileRescaleIntercept) / image.fileRescaleSlope;
+            if (std::fabs(fileStored) < 9e15) {
+                stored = std::llround(fileStored);
+            }
+        }
+        text += " STORED " + std::to_string(stored);
         // Real values are said when a rescale or a unit gives them a meaning of their own.
         if (!unit.empty() || image.rescaleSlope != 1.0f || image.rescaleIntercept != 0.0f) {
             text += " REAL " + Short(value.real) + (unit.empty() ? "" : " " + zyp_display::SafeDisplayText(unit, 16));
