@@ -151,6 +151,8 @@ TEST_F(StudyFolder, SeriesInListOrderEachInSliceOrder)
         EXPECT_EQ(Values(series[i]), expected[i].values) << series[i].key;
     }
     EXPECT_EQ(series[0].Label(), "1 CT (5 slices)");
+    // 10 to 25 mm where the other steps are 5.
+    EXPECT_EQ(series[1].Label(), "2 CT (5 slices, 1 gap)");
     // The multi-frame file's frames, then the PGM file, each a series.
     EXPECT_EQ(series[4].key.rfind("file:", 0), 0u);
     EXPECT_EQ(series[4].order, SliceOrder::Frames);
