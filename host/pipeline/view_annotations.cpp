@@ -5,33 +5,17 @@
 #include <cstdio>
 #include <vector>
 
-#include "drawing/bitmap_font.h"
+#include "drawing/overlay_drawing.h"
 #include "reading/dicom_attributes.h"
 
 namespace zyp_display {
 namespace {
-
-const unsigned char kText[3] = {235, 235, 235};
-const unsigned char kShadow[3] = {0, 0, 0};
-const unsigned char kRulerColour[3] = {90, 255, 120};
-const unsigned char kLetterColour[3] = {255, 220, 90};
 
 std::string Format(const char* format, double v)
 {
     char text[64];
     std::snprintf(text, sizeof(text), format, v);
     return text;
-}
-
-// The text, then its shadow one pixel down and right beneath it, so it reads
-// on bright and dark pixels alike.
-void DrawText(Raster& area, const std::string& text, int x, int y, int scale, const unsigned char colour[3])
-{
-    for (const auto* paint : {kShadow, colour}) {
-        const int offset = paint == kShadow ? 1 : 0;
-        DrawLabel(text, x + offset, y + offset, scale,
-                  [&](int px, int py) { FillRect(area, px, py, 1, 1, paint); });
-    }
 }
 
 // "19700131" as "1970-01-31"; anything else as it is.
@@ -63,30 +47,9 @@ std::string PersonName(const std::string& text)
     return name;
 }
 
-std::vector<std::string> Lines(std::initializer_list<std::string> lines)
-{
-    std::vector<std::string> kept;
-    for (const std::string& line : lines) {
-        if (!line.empty()) {
-            kept.push_back(line);
-        }
-    }
-    return kept;
-}
-
 void DrawOverlays(Raster& area, const SourceImage& image, const PipelineSettings& settings,
                   const PipelineReport& report, const AnnotationSettings& annotations)
 {
-    // Twice the font's size on a large picture.
-    const int scale = area.width >= 900 && area.height >= 600 ? 2 : 1;
-    const int margin = 6;
-    const int pitch = (kGlyphHeight + 3) * scale;
-    // A corner's text takes at most half the width less room for the edge's
-    // letters, cut with a mark.
-    const auto most = static_cast<std::size_t>(
-        std::max(4, (area.width / 2 - margin - 3 * kGlyphAdvance * scale) / (kGlyphAdvance * scale)));
-    const auto safe = [&](const std::string& text) { return SafeDisplayText(text, most); };
-
     const DicomAttributes none;
     const DicomAttributes& a = image.attributes ? *image.attributes : none;
     std::string birth = a.patientBirthDate.empty() ? "" : "BORN " + Date(a.patientBirthDate);
@@ -110,40 +73,28 @@ void DrawOverlays(Raster& area, const SourceImage& image, const PipelineSettings
     if (a.sliceThickness) {
         location += (location.empty() ? "" : "  ") + Format("THICK %.4g MM", *a.sliceThickness);
     }
-    char zoom[32];
-    std::snprintf(zoom, sizeof(zoom), "ZOOM %.3g", report.factor);
-    char window[64];
-    std::snprintf(window, sizeof(window), "C %.4g W %.4g", report.windowCenter, report.windowWidth);
+    const std::string window = Format("C %.4g", report.windowCenter) + Format(" W %.4g", report.windowWidth);
 
-    const std::vector<std::string> corners[4] = {
-        Lines({PersonName(a.patientName), a.patientId.empty() ? "" : "ID " + a.patientId, birth}),
-        Lines({a.institutionName, a.studyDescription, Date(a.studyDate)}),
-        Lines({series, position, location}),
-        Lines({std::string(window) + (settings.invert ? " INV" : ""), zoom}),
-    };
-    for (int corner = 0; corner < 4; ++corner) {
-        const bool right = corner == 1 || corner == 3;
-        const bool bottom = corner >= 2;
-        const auto& lines = corners[corner];
-        int y = bottom ? area.height - margin - static_cast<int>(lines.size()) * pitch + 3 * scale : margin;
-        for (const std::string& line : lines) {
-            const std::string text = safe(line);
-            const int x = right ? area.width - margin - TextWidth(text, scale) : margin;
-            DrawText(area, text, x, y, scale, kText);
-            y += pitch;
+    // Text from the file, cut to what a corner holds, with a mark.
+    const std::size_t most = CornerLineLimit(area);
+    const auto lines = [&](std::initializer_list<std::string> texts) {
+        std::vector<std::string> kept;
+        for (const std::string& text : texts) {
+            if (!text.empty()) {
+                kept.push_back(SafeDisplayText(text, most));
+            }
         }
-    }
-
-    const std::array<std::string, 4> letters = EdgeLetters(image, settings);
-    const int glyph = kGlyphHeight * scale;
-    const int middleX = area.width / 2;
-    const int middleY = area.height / 2;
-    DrawText(area, letters[0], margin, middleY - glyph / 2, scale, kLetterColour);
-    DrawText(area, letters[1], middleX - TextWidth(letters[1], scale) / 2, margin, scale, kLetterColour);
-    DrawText(area, letters[2], area.width - margin - TextWidth(letters[2], scale), middleY - glyph / 2, scale,
-             kLetterColour);
-    DrawText(area, letters[3], middleX - TextWidth(letters[3], scale) / 2, area.height - margin - glyph, scale,
-             kLetterColour);
+        return kept;
+    };
+    OverlayTexts texts;
+    texts.corners = {
+        lines({PersonName(a.patientName), a.patientId.empty() ? "" : "ID " + a.patientId, birth}),
+        lines({a.institutionName, a.studyDescription, Date(a.studyDate)}),
+        lines({series, position, location}),
+        lines({window + (settings.invert ? " INV" : ""), Format("ZOOM %.3g", report.factor)}),
+    };
+    texts.edges = EdgeLetters(image, settings);
+    DrawOverlayTexts(area, texts);
 }
 
 void DrawRuler(Raster& area, const SourceImage& image, const PipelineSettings& settings, const Ruler& ruler)
@@ -154,33 +105,7 @@ void DrawRuler(Raster& area, const SourceImage& image, const PipelineSettings& s
     double y1 = 0.0;
     ImageToDisplay(settings, image.width, image.height, ruler.x0, ruler.y0, &x0, &y0);
     ImageToDisplay(settings, image.width, image.height, ruler.x1, ruler.y1, &x1, &y1);
-    // Ends far off the picture are brought in along the line only as far as
-    // the steps go; a line that long is clipped pixel by pixel.
-    const double steps = std::ceil(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0)));
-    const double limit = 4.0 * (area.width + area.height);
-    const int count = static_cast<int>(std::min(steps, limit));
-    for (int i = 0; i <= count; ++i) {
-        const double t = count == 0 ? 0.0 : static_cast<double>(i) / count;
-        const double x = x0 + (x1 - x0) * t;
-        const double y = y0 + (y1 - y0) * t;
-        if (std::fabs(x) < limit && std::fabs(y) < limit) {
-            FillRect(area, static_cast<std::int32_t>(std::floor(x)), static_cast<std::int32_t>(std::floor(y)), 1, 1,
-                     kRulerColour);
-        }
-    }
-    for (const auto& [x, y] : {std::pair{x0, y0}, std::pair{x1, y1}}) {
-        if (std::fabs(x) < limit && std::fabs(y) < limit) {
-            FillRect(area, static_cast<std::int32_t>(std::floor(x)) - 2, static_cast<std::int32_t>(std::floor(y)) - 2,
-                     5, 5, kRulerColour);
-        }
-    }
-    // The length beside the end, kept on the picture.
-    const std::string text = RulerLength(image, ruler);
-    const int scale = area.width >= 900 && area.height >= 600 ? 2 : 1;
-    const int width = TextWidth(text, scale);
-    const double labelX = std::clamp(x1 + 8.0, 2.0, std::max(2.0, area.width - width - 2.0));
-    const double labelY = std::clamp(y1 + 8.0, 2.0, std::max(2.0, area.height - kGlyphHeight * scale - 2.0));
-    DrawText(area, text, static_cast<int>(labelX), static_cast<int>(labelY), scale, kRulerColour);
+    DrawMeasureLine(area, x0, y0, x1, y1, RulerLength(image, ruler));
 }
 
 }  // namespace

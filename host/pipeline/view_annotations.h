@@ -1,7 +1,8 @@
 // What is drawn over the image area besides the image: the overlays (corner
-// texts and the orientation letters on the edges) and a ruler, at the image
-// places the pipeline's geometry gives, so the viewer and zyp-display draw
-// the same picture.
+// texts and the orientation letters on the edges) and a ruler, what they say
+// and where, at the image places the pipeline's geometry gives, so the
+// viewer and zyp-display draw the same picture; drawing/overlay_drawing draws
+// them.
 #pragma once
 
 #include <array>

@@ -11,6 +11,7 @@
 
 #include "library_host/library_host.h"
 #include "pipeline/display_pipeline.h"
+#include "drawing/overlay_drawing.h"
 #include "pipeline/view_annotations.h"
 #include "reading/dicom_attributes.h"
 #include "reading/source_image.h"
@@ -247,6 +248,25 @@ TEST(PixelAt, ReadsTheSampleAsTheLibraryDoesAndItsRealValue)
     EXPECT_EQ(value.rgb[0], 11);
     EXPECT_EQ(value.rgb[1], 21);
     EXPECT_EQ(value.rgb[2], 31);
+}
+
+}  // namespace
+
+namespace {
+
+// A ruler far longer than the picture (a high zoom) is drawn whole where it
+// crosses it, not as dots spread along its length.
+TEST(MeasureLine, IsWholeWhereItCrossesThePictureWhateverItsLength)
+{
+    for (const double reach : {100.0, 1e5, 1e9}) {
+        zyp_display::Raster picture(200, 100, 3);
+        zyp_display::DrawMeasureLine(picture, 50.5, 50.5 - reach, 50.5, 50.5 + reach, "X");
+        int drawn = 0;
+        for (std::int32_t y = 0; y < picture.height; ++y) {
+            drawn += picture.At(50, y)[1] != 0;
+        }
+        EXPECT_EQ(drawn, picture.height) << reach;
+    }
 }
 
 }  // namespace

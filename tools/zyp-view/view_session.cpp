@@ -477,6 +477,7 @@ void ViewSession::OpenDropped(const std::vector<std::string>& paths, ViewerState
     inputs_ = paths;
     oneFile_ = zyp_display::IsOneImageFile(paths);
     frameGiven_ = 0;
+    state.ClearRuler();  // its points were the last input's
     Attach(state);
 }
 

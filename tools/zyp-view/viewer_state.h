@@ -160,6 +160,8 @@ public:
     bool inverted() const { return invert_; }
     bool playing() const { return playing_; }
     double cineRate() const { return cineRate_; }
+    // Another input is shown: a ruler on the last one's image goes.
+    void ClearRuler() { ruler_ = zyp_display::Ruler{}; }
     // The mouse's image-area pixel, when it is over the window.
     bool Cursor(std::int32_t* x, std::int32_t* y) const;
 
