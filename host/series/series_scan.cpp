@@ -45,7 +45,11 @@ std::string Series::Label() const
     if (!description.empty()) {
         text += " " + description;
     }
-    return text + " (" + std::to_string(slices.size()) + (slices.size() == 1 ? " slice)" : " slices)");
+    text += " (" + std::to_string(slices.size()) + (slices.size() == 1 ? " slice" : " slices");
+    if (gaps > 0) {
+        text += ", " + std::to_string(gaps) + (gaps == 1 ? " gap" : " gaps");
+    }
+    return text + ")";
 }
 
 SeriesScan::SeriesScan(std::vector<std::string> inputs) : inputs_(inputs.begin(), inputs.end())
@@ -233,6 +237,7 @@ void SeriesScan::Publish()
         Series& series = building_.at(key);
         if (series.order != SliceOrder::Frames) {
             series.order = SortSlices(series.slices);
+            series.gaps = series.order == SliceOrder::Position ? PositionGaps(series.slices) : 0;
         }
     }
     dirty_.clear();

@@ -43,7 +43,8 @@ struct Series {
     std::string modality;
     std::vector<Slice> slices;
     SliceOrder order = SliceOrder::FileName;
-    // The list's line: number, modality, description, slice count.
+    std::size_t gaps = 0;  // places where slices are missing (PositionGaps)
+    // The list's line: number, modality, description, slice count, gaps.
     std::string Label() const;
 };
 

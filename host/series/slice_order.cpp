@@ -25,6 +25,33 @@ const char* SliceOrderName(SliceOrder order)
     return "?";
 }
 
+std::size_t PositionGaps(const std::vector<Slice>& slices)
+{
+    if (slices.size() < 3) {
+        return 0;
+    }
+    std::vector<double> steps;
+    for (std::size_t i = 1; i < slices.size(); ++i) {
+        const DicomAttributes* a = slices[i - 1].attributes.get();
+        const DicomAttributes* b = slices[i].attributes.get();
+        if (a == nullptr || b == nullptr || !a->imagePosition || !b->imagePosition) {
+            return 0;
+        }
+        const std::array<double, 3>& p = *a->imagePosition;
+        const std::array<double, 3>& q = *b->imagePosition;
+        steps.push_back(std::sqrt((q[0] - p[0]) * (q[0] - p[0]) + (q[1] - p[1]) * (q[1] - p[1]) +
+                                  (q[2] - p[2]) * (q[2] - p[2])));
+    }
+    std::vector<double> sorted = steps;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    if (!(median > 0.0)) {
+        return 0;
+    }
+    return static_cast<std::size_t>(
+        std::count_if(steps.begin(), steps.end(), [&](double step) { return step > 1.5 * median; }));
+}
+
 bool NaturalLess(const std::string& a, const std::string& b)
 {
     std::size_t i = 0;

@@ -34,6 +34,11 @@ const char* SliceOrderName(SliceOrder order);
 // Sorts slices of one series of single-frame files; returns the rule used.
 SliceOrder SortSlices(std::vector<Slice>& slices);
 
+// Where slices sorted by position are missing: the steps between neighbours
+// of more than 1.5 times the series' median step (a slice or more left out).
+// 0 for fewer than three slices or slices without positions.
+std::size_t PositionGaps(const std::vector<Slice>& slices);
+
 // Names compared with runs of digits as numbers: "IM2" before "IM10".
 bool NaturalLess(const std::string& a, const std::string& b);
 

@@ -151,6 +151,8 @@ TEST_F(StudyFolder, SeriesInListOrderEachInSliceOrder)
         EXPECT_EQ(Values(series[i]), expected[i].values) << series[i].key;
     }
     EXPECT_EQ(series[0].Label(), "1 CT (5 slices)");
+    // 10 to 25 mm where the other steps are 5.
+    EXPECT_EQ(series[1].Label(), "2 CT (5 slices, 1 gap)");
     // The multi-frame file's frames, then the PGM file, each a series.
     EXPECT_EQ(series[4].key.rfind("file:", 0), 0u);
     EXPECT_EQ(series[4].order, SliceOrder::Frames);
@@ -215,6 +217,34 @@ TEST_F(StudyFolder, DicomdirGivesTheSameSeries)
     folder.Finish();
     EXPECT_EQ(folder.series().size(), 2u);
     EXPECT_EQ(folder.counts().nonImage, 1u);
+}
+
+TEST(SeriesScan, DicomdirReferencesOutsideItsFolderAreRefused)
+{
+    ScratchFolder scratch;
+    const fs::path medium = scratch.path() / "medium";
+    SliceFile s;
+    s.seriesUid = "9.8";
+    ASSERT_TRUE(WriteSliceFile(medium / "DIR" / "IMG1", s));
+    ASSERT_TRUE(WriteSliceFile(scratch.path() / "OUTSIDE", s));
+    // Records as a medium's index holds them; two climb out of it.
+    DcmFileFormat file;
+    auto* records = new DcmSequenceOfItems(DCM_DirectoryRecordSequence);
+    for (const char* id : {"DIR\\IMG1", "..\\OUTSIDE", "DIR\\..\\..\\OUTSIDE"}) {
+        auto* record = new DcmItem();
+        record->putAndInsertString(DCM_DirectoryRecordType, "IMAGE");
+        record->putAndInsertString(DCM_ReferencedFileID, id);
+        records->insert(record);
+    }
+    file.getDataset()->insert(records);
+    ASSERT_TRUE(file.saveFile((medium / "DICOMDIR").c_str(), EXS_LittleEndianExplicit).good());
+
+    SeriesScan scan({(medium / "DICOMDIR").string()});
+    scan.Finish();
+    EXPECT_EQ(scan.counts().images, 1u);
+    EXPECT_EQ(scan.counts().unreadable, 2u);
+    ASSERT_FALSE(scan.problems().empty());
+    EXPECT_NE(scan.problems().front().find("2 references outside its folder left out"), std::string::npos);
 }
 
 TEST(SeriesScan, InputsThatAreNotThereAreCountedNotFatal)

@@ -94,4 +94,19 @@ TEST(SeriesSession, AFolderOpensAtItsFirstSliceAndStepsThroughTheCache)
     EXPECT_EQ(zyp_display::SliceCache::LiveWorkers(), workers);
 }
 
+TEST(SeriesSession, ThePhantomHasAListToo)
+{
+    zyp_view::ViewerOptions options;
+    options.library = ZYP_LIBRARY_FILE;
+    zyp_view::ViewSession session(options);
+    EXPECT_FALSE(session.Busy());
+    ViewerState state(600, 300, session.image().width, session.image().height);
+    session.Attach(state);
+    Press(state, session, Key::SeriesList);
+    const zyp_display::Raster window = session.Render(state);
+    EXPECT_EQ(window.width, 600);
+    EXPECT_EQ(state.canvasWidth(), 600 - zyp_view::kSeriesListWidth);
+    EXPECT_EQ(Press(state, session, Key::SeriesNext), zyp_view::kNothing);
+}
+
 }  // namespace

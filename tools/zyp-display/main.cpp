@@ -1,5 +1,6 @@
 // zyp-display: a small host program that prepares display images through the
 // library exactly as an imaging application would.
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -27,7 +28,16 @@ SourceImage ReadSeriesSlice(const std::vector<std::string>& inputs, int seriesGi
                             std::string* picked, AnnotationSettings* annotations)
 {
     SeriesScan scan(inputs);
-    scan.Finish();
+    // A large folder says how far it is, once a second, on the terminal.
+    auto said = std::chrono::steady_clock::now();
+    scan.Finish([&](const ScanCounts& counts) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!counts.done && now - said >= std::chrono::seconds(1)) {
+            said = now;
+            std::cerr << "zyp-display: reading " << counts.read << " of " << counts.found
+                      << (counts.listing ? "+" : "") << " files\n";
+        }
+    });
     const std::vector<Series>& list = scan.series();
     if (list.empty()) {
         throw ToolError(ExitCode::BadInput, "no image in the input (" + scan.Summary() + ")" +

@@ -586,6 +586,10 @@ void ViewSession::DrawSeriesList(Raster& window, std::int32_t left, std::int32_t
             }
         });
     };
+    if (!scan_) {
+        line("THE PHANTOM: NO INPUT", 0, kOverlayText);
+        return;
+    }
     const std::vector<zyp_display::Series>& list = scan_->series();
     // What the scan read and skipped, at the bottom.
     const std::int32_t footer = height - 2 * kSeriesListLine;
