@@ -106,7 +106,7 @@ const std::vector<KeyBinding>& KeyBindings()
         {' ', Key::Cine, "Space", "cine: play or pause the slices of the series (frames of a file), looping"},
         {',', Key::CineSlower, ", and .", "cine slower and faster (1 to 60 frames a second)"},
         {'.', Key::CineFaster, nullptr, nullptr},
-        {'i', Key::Invert, "i", "invert the grey values"},
+        {'i', Key::Invert, "i", "invert the displayed values (on top of MONOCHROME1's own inversion)"},
         {'s', Key::Save, "s", "save the image area as shown (overlays and ruler too) as zyp-view-N.png in the "
                               "current folder, N the first number not taken"},
         {'q', Key::Quit, "q or Escape", "quit"},
