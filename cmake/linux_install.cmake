@@ -17,11 +17,18 @@ set(ZYP_INSTALL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/${PROJECT_NAME})
 
 install(TARGETS ZYPDynamicOperations LIBRARY DESTINATION ${ZYP_INSTALL_MODULE_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/ZYPDynamicOperations.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-foreach(tool zyp-regsvr zyp-display)
+foreach(tool zyp-regsvr zyp-display zyp-view)
   if(TARGET ${tool})
     install(TARGETS ${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
+# The viewer in the desktop's menus: it opens DICOM files and folders.
+if(TARGET zyp-view)
+  install(FILES ${PROJECT_SOURCE_DIR}/tools/zyp-view/desktop/zyp-view.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${PROJECT_SOURCE_DIR}/tools/zyp-view/desktop/zyp-view.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The .NET binding as sources, for a host to compile into its own program.
 file(GLOB ZYP_DOTNET_BINDING_SOURCES ${PROJECT_SOURCE_DIR}/bindings/dotnet/*.cs)
@@ -57,7 +64,8 @@ install(FILES ${ZYP_PACKAGE_FILES}/${PROJECT_NAME}.pc DESTINATION ${CMAKE_INSTAL
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR ${PROJECT_NAME})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Dynamic image operations COM server: module, header, Python package, zyp-regsvr and zyp-display")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+  "Dynamic image operations COM server: module, header, Python package, zyp-regsvr, zyp-display and the viewer zyp-view")
 set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-Linux-${CMAKE_SYSTEM_PROCESSOR})
 set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_STRIP_FILES ON)

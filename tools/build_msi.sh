@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Windows installer ZYPDynamicOperations-<version>-x64.msi with wixl
 # (Debian: wixl): the 64-bit and the 32-bit DLL, each with its type library
-# file, zyp-display.exe (64-bit), the public header, the IDL, the .NET binding's
-# sources, the README and the licences of the libraries linked into them, for
-# 64-bit Windows.
+# file, zyp-display.exe and zyp-view.exe (64-bit) with a Start menu shortcut to
+# the viewer, the public header, the IDL, the .NET binding's sources, the README
+# and the licences of the libraries linked into them, for 64-bit Windows.
 #   tools/build_msi.sh [output folder] [product version]
 #   defaults: build-windows/installer, the version in the DLL's version resource
 #   (another one only for testing upgrades).
@@ -29,7 +29,10 @@ for arch in x86_64 i686; do
     cmake -S "$root" -B "$win_build" -DCMAKE_TOOLCHAIN_FILE="$win_toolchain" -DCMAKE_BUILD_TYPE=Release \
       -DZYP_BUILD_BENCH=OFF >/dev/null
   fi
-  cmake --build "$win_build" -j "$jobs" --target ZYPDynamicOperations zyp-display >/dev/null
+  # The viewer ships in its 64-bit build only.
+  targets=(ZYPDynamicOperations zyp-display)
+  [[ "$arch" == x86_64 ]] && targets+=(zyp-view)
+  cmake --build "$win_build" -j "$jobs" --target "${targets[@]}" >/dev/null
   declare "build_$arch=$win_build"
 done
 if [[ ! -f "$linux_build/CMakeCache.txt" ]]; then
@@ -50,12 +53,12 @@ stage="$out/msi-$version"
 rm -rf "$stage"
 mkdir -p "$stage/x64" "$stage/x86" "$stage/dotnet"
 cp "$build_x86_64/ZYPDynamicOperations.dll" "$build_x86_64/ZYPDynamicOperations.tlb" \
-  "$build_x86_64/tools/zyp-display/zyp-display.exe" "$stage/x64/"
+  "$build_x86_64/tools/zyp-display/zyp-display.exe" "$build_x86_64/tools/zyp-view/zyp-view.exe" "$stage/x64/"
 cp "$build_i686/ZYPDynamicOperations.dll" "$build_i686/ZYPDynamicOperations.tlb" "$stage/x86/"
 cp "$root/README.md" "$root/include/ZYPDynamicOperations.h" "$root/bindings/typelib/ZYPDynamicOperations.idl" \
   "$root/tools/msi/ZYPDynamicOperations.wxs" "$stage/"
 cp "$root"/bindings/dotnet/*.cs "$stage/dotnet/"
-# The licences of what is linked into the installed files: into zyp-display.exe
+# The licences of what is linked into the installed files: into both programs
 # DCMTK, OpenJPEG, libpng and zlib (kept with their build), into every file the
 # compiler's C and C++ runtime.
 mkdir -p "$stage/licenses"

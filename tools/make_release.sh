@@ -21,7 +21,7 @@ rm -f "$dist"/ZYPDynamicOperations-*.tar.gz "$dist"/zypdynamicoperations_*.deb "
   "$dist/SHA256SUMS"
 
 cmake -S "$root" -B "$linux_build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$linux_build" -j "$jobs" --target ZYPDynamicOperations zyp-regsvr zyp-display
+cmake --build "$linux_build" -j "$jobs" --target ZYPDynamicOperations zyp-regsvr zyp-display zyp-view
 packages="$linux_build/release-packages"
 rm -rf "$packages"
 (cd "$linux_build" && cpack -B "$packages" >/dev/null)
@@ -33,6 +33,8 @@ mkdir -p "$unpacked/tar" "$unpacked/deb"
 tar -xzf "$packages"/*.tar.gz -C "$unpacked/tar"
 dpkg-deb -x "$packages"/*.deb "$unpacked/deb"
 for prefix in "$unpacked"/tar/* "$unpacked/deb/usr"; do
+  # Both packages carry the viewer (the check looks at its menu entry and icon).
+  [[ -x "$prefix/bin/zyp-view" ]] || { echo "make_release: no bin/zyp-view in $prefix" >&2; exit 1; }
   bash "$root/tests/installed_package/check_installed_package.sh" "$prefix" "$packages/check" "$version" >/dev/null
 done
 

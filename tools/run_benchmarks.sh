@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every benchmark, with OpenCV's same work beside ours when
 # OpenCV is present (installed here when missing and run as root): threads_bench
-# at several thread counts, the others on one thread.
+# at several thread counts, the others on one thread; then series_reading, a
+# timed program of opening and scrolling generated series.
 #   tools/run_benchmarks.sh [extra Google Benchmark flags]
 # Not a test: nothing here asserts on time.
 set -euo pipefail
@@ -21,6 +22,11 @@ fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZYP_BUILD_TESTS=OFF
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)"
+# Opening and scrolling a series of 500 and of 2,000 slices as zyp-view does.
+for count in 500 2000; do
+  echo "== series_reading $count"
+  "$build/bench/series_reading" "$count"
+done
 for bench in "$build"/bench/*_bench; do
   echo "== $(basename "$bench")"
   if [[ "$(basename "$bench")" == threads_bench ]]; then

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Proves the Windows installer under Wine, in one fresh temporary prefix:
-#   1. both DLLs and zyp-display.exe carry the project's version resource;
+#   1. both DLLs, zyp-display.exe and zyp-view.exe carry the project's version resource;
 #   2. an older package installs silently, and this one over it leaves one
 #      installation, of this version; so does a rebuilt package of this version;
-#   3. every file is in its program folder, and the 64-bit and the 32-bit
+#   3. every file is in its program folder, the viewer in the Start menu, and the 64-bit and the 32-bit
 #      registry view each hold exactly the entries that the DLL installed for
 #      that view writes with its own DllRegisterServer;
 #   4. the 64-bit and the 32-bit COM client create every class through the
 #      installed registration, and the installed zyp-display.exe runs through it,
-#      on the phantom and on a JPEG-LS DICOM file;
+#      on the phantom and on a JPEG-LS DICOM file, and the installed zyp-view.exe
+#      starts;
 #   5. a silent uninstall leaves no class key or ProgID key in either view, no
-#      installed file or folder and no entry in the list of installed programs.
+#      installed file, folder or shortcut and no entry in the list of installed programs.
 #
 #   tools/run_installer_tests.sh
 # The installers are built first (tools/build_msi.sh, which brings the Windows
@@ -69,6 +70,7 @@ check_version_resource() {
 check_version_resource "${build[x86_64]}/ZYPDynamicOperations.dll" x64
 check_version_resource "${build[i686]}/ZYPDynamicOperations.dll" x86
 check_version_resource "${build[x86_64]}/tools/zyp-display/zyp-display.exe" x64
+check_version_resource "${build[x86_64]}/tools/zyp-view/zyp-view.exe" x64
 
 source "$root/tools/wine_prefix.sh"
 find_wine64 run_installer_tests
@@ -92,7 +94,7 @@ declare -A installed_dll=(
 program_files64="$WINEPREFIX/drive_c/Program Files/ZYPDynamicOperations"
 program_files32="$WINEPREFIX/drive_c/Program Files (x86)/ZYPDynamicOperations"
 declare -A installed_files=(
-  ["$program_files64"]="ZYPDynamicOperations.dll ZYPDynamicOperations.tlb zyp-display.exe README.md include/ZYPDynamicOperations.h
+  ["$program_files64"]="ZYPDynamicOperations.dll ZYPDynamicOperations.tlb zyp-display.exe zyp-view.exe README.md include/ZYPDynamicOperations.h
     include/ZYPDynamicOperations.idl dotnet/ZYPDynamicOperations.cs dotnet/ZYPDynamicOperations.Interop.cs dotnet/ComServer.cs
     licenses/DCMTK.txt licenses/OpenJPEG.txt licenses/libpng.txt licenses/zlib.txt licenses/mingw-w64.txt
     licenses/GCC-runtime.txt"
@@ -169,6 +171,9 @@ for folder in "$program_files64" "$program_files32"; do
     [[ -f "$folder/$f" ]] || fail "not installed: $folder/$f"
   done
 done
+# The viewer's Start menu shortcut, for every user.
+start_menu_shortcut() { find "$WINEPREFIX/drive_c" -ipath '*/Start Menu/Programs/ZYPDynamicOperations/zyp-view.lnk'; }
+[[ -n "$(start_menu_shortcut)" ]] || fail "no Start menu shortcut to zyp-view"
 cmp -s "$program_files64/ZYPDynamicOperations.dll" "${build[x86_64]}/ZYPDynamicOperations.dll" ||
   fail "the installed 64-bit DLL is not the built one"
 cmp -s "$program_files32/ZYPDynamicOperations.dll" "${build[i686]}/ZYPDynamicOperations.dll" ||
@@ -213,6 +218,8 @@ if [[ -n "$jpeg_ls" ]]; then
 else
   fail "no test files of python3-pydicom"
 fi
+run_wine 'C:\Program Files\ZYPDynamicOperations\zyp-view.exe' --version | tr -d '\r' | grep -qx "zyp-view $version" ||
+  fail "installed zyp-view.exe --version"
 
 echo "== 5. silent uninstall"
 run_wine msiexec /x "$(to_windows "$msi")" /qn || fail "msiexec /x (status $?)"
@@ -223,6 +230,7 @@ expect_no_keys uninstalled "the uninstall"
 for folder in "$program_files64" "$program_files32"; do
   [[ ! -e "$folder" ]] || fail "left after the uninstall: $folder: $(cd "$folder" && find . | tr '\n' ' ')"
 done
+[[ -z "$(start_menu_shortcut)" ]] || fail "the Start menu shortcut is left after the uninstall"
 count="$(installations)"
 ((count == 0)) || fail "$count installations listed after the uninstall"
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # zyp-view.exe under Wine on a virtual X server: it starts on the phantom, or
-# on the file named, through the registered DLL, its image area on the screen
-# equals the PNG the Linux zyp-display writes for the options it reports, and
-# it exits with status 0 on its quit key. Called by run_wine_tests.sh with its
-# prefix set up:
+# on the file named, through the registered DLL, and its image area on the
+# screen equals the PNG the Linux zyp-display writes for the options it
+# reports; on the phantom also after a ruler, a turn, a flip and invert, its
+# save equals that PNG too, and a dropped folder opens as series. It exits
+# with status 0 on its quit key. Called by run_wine_tests.sh with its prefix
+# set up:
 #
 #   tools/run_wine_viewer_test.sh WINE WINESERVER ZYP_VIEW_EXE LINUX_BUILD RESULTS_FOLDER \
 #     [WINDOWS_INPUT LINUX_INPUT]     the same file, by its Windows and its Linux name
@@ -28,6 +30,7 @@ fi
 source "$root/tools/virtual_display.sh"
 require_display_tools run_wine_viewer_test
 mkdir -p "$results"
+results="$(cd "$results" && pwd)"
 xvfb_pid=""
 viewer_pid=""
 cleanup() {
@@ -44,40 +47,103 @@ start_virtual_display "$results"
 "$wineserver" -k >/dev/null 2>&1 || true
 "$wineserver" -w >/dev/null 2>&1 || true
 
-timeout --kill-after=10 300 "$wine" "$viewer" --report --size 400x300 "${windows_input[@]}" >"$results/view.out" 2>"$results/view.err" &
-viewer_pid=$!
-report=""
-# Wine's first window in a prefix takes a while.
-for _ in $(seq 1200); do
-  report="$(grep '^zyp-view: picture 1 ' "$results/view.out" | tr -d '\r' || true)"
-  [[ -n "$report" ]] && break
-  kill -0 "$viewer_pid" 2>/dev/null || break
-  sleep 0.1
-done
-[[ -n "$report" ]] || {
-  echo "run_wine_viewer_test: no picture; $(tr -d '\r' <"$results/view.err")" >&2
-  exit 1
-}
-echo "$report"
+# Two PGM files in a folder, dropped on the window at the end: two series.
+mkdir -p "$results/drop"
+{ printf 'P5 64 48 255\n'; printf '%3072s' '' | tr ' ' '\140'; } >"$results/drop/a.pgm"
+{ printf 'P5 40 40 255\n'; printf '%1600s' '' | tr ' ' '\220'; } >"$results/drop/b.pgm"
+# Wine's drive Z: is the root folder.
+drop_path="Z:${results//\//\\}\\drop"
 
-options="${report#*| }"
-at="$(sed -n 's/.* at \([0-9-]*,[0-9-]*\) .*/\1/p' <<<"$report")"
-import -window root "ppm:$results/view-screen.ppm"
-read -ra opts <<<"$options"
-"$linux_build/tools/zyp-display/zyp-display" --library "$linux_build/libZYPDynamicOperations.so" \
-  -o "$results/view-linux.png" "${linux_input[@]}" "${opts[@]}" >/dev/null
+# The viewer runs in a folder of its own, where its s key saves.
+mkdir -p "$results/saves"
+(cd "$results/saves" && ZYP_VIEW_TEST_DROP="$drop_path" exec timeout --kill-after=10 300 "$wine" "$viewer" --report --size 400x300 \
+  "${windows_input[@]}" >"$results/view.out" 2>"$results/view.err") &
+viewer_pid=$!
+last_report() { grep '^zyp-view: picture' "$results/view.out" | tail -n1 | tr -d '\r'; }
+# Waits (Wine's first window in a prefix takes a while) until the last
+# picture's report holds every text given.
+wait_report() {
+  local text ok
+  for _ in $(seq 1200); do
+    ok=1
+    for text in "$@"; do
+      [[ "$(last_report)" == *"$text"* ]] || { ok=0; break; }
+    done
+    ((ok)) && return 0
+    kill -0 "$viewer_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "run_wine_viewer_test: $step: no picture with [$*]; last: $(last_report); $(tr -d '\r' <"$results/view.err")" >&2
+  return 1
+}
 status=0
-python3 "$root/tools/compare_screen_area.py" "$results/view-screen.ppm" "$at" "$results/view-linux.png" || status=1
+inputs=("${linux_input[@]}")  # what the Linux zyp-display reads: none for the phantom
+# The image area on the screen against the Linux zyp-display's PNG for the
+# options the viewer reports.
+check_screen() {
+  local report options at
+  report="$(last_report)"
+  echo "$step: $report"
+  options="${report#*| }"
+  at="$(sed -n 's/.* at \([0-9-]*,[0-9-]*\) .*/\1/p' <<<"$report")"
+  import -window root "ppm:$results/$step-screen.ppm"
+  read -ra opts <<<"$options"
+  "$linux_build/tools/zyp-display/zyp-display" --library "$linux_build/libZYPDynamicOperations.so" \
+    -o "$results/$step-linux.png" "${opts[@]}" "${inputs[@]}" >/dev/null
+  python3 "$root/tools/compare_screen_area.py" "$results/$step-screen.ppm" "$at" "$results/$step-linux.png" ||
+    { echo "run_wine_viewer_test: $step: the screen differs from zyp-display $options" >&2; status=1; }
+}
+
+step=start
+wait_report "zyp-view: picture 1 " || exit 1
+check_screen
+read -r ox oy <<<"$(sed -n 's/.* at \([0-9-]*\),\([0-9-]*\) .*/\1 \2/p' <<<"$(last_report)")"
 
 # Wine's windows take the keyboard once focused; no window manager does it here.
 window="$(xdo search --sync --onlyvisible --name '^zyp-view' | head -n1)"
 xdo windowfocus --sync "$window"
-xdo key q
-exit_status=0
-wait "$viewer_pid" || exit_status=$?
-viewer_pid=""
-if ((exit_status != 0)); then
-  echo "run_wine_viewer_test: exit status $exit_status after q" >&2
-  status=1
+if ((${#windows_input[@]} == 0)); then
+  # The same drive as on Linux, on the phantom: a ruler in measure mode (no
+  # pixel spacing: pixels), the turn and flip in the user's words, invert, and
+  # the save.
+  step=ruler
+  xdo key m
+  xdo mousemove --sync $((ox + 50)) $((oy + 60)) mousedown 1
+  xdo mousemove --sync $((ox + 170)) $((oy + 120)) mouseup 1
+  wait_report "RULER " " PX" "--ruler " && check_screen || status=1
+  step=turn-flip-invert
+  xdo key r key v key i
+  wait_report "TURN L 90 FLIP V" "--invert" && check_screen || status=1
+  step=save
+  xdo key s
+  if wait_report "SAVED zyp-view-1.png"; then
+    report="$(last_report)"
+    read -ra opts <<<"${report#*| }"
+    "$linux_build/tools/zyp-display/zyp-display" --library "$linux_build/libZYPDynamicOperations.so" \
+      -o "$results/save-linux.png" "${opts[@]}" >/dev/null
+    python3 "$root/tools/compare_png_pixels.py" "$results/saves/zyp-view-1.png" "$results/save-linux.png" ||
+      { echo "run_wine_viewer_test: the saved PNG differs from zyp-display" >&2; status=1; }
+  else
+    status=1
+  fi
+
+  # xdotool cannot drag and drop: F9, with ZYP_VIEW_TEST_DROP set, posts the
+  # window the WM_DROPFILES a drop of the folder makes, handled as any drop.
+  step=drop
+  xdo key F9
+  inputs=("$results/drop")
+  wait_report "series=1/2 " "--series 1 --slice 1" && check_screen || status=1
+  step=drop-next-series
+  xdo key n
+  wait_report "series=2/2 " "--series 2 --slice 1" && check_screen || status=1
+  fi
+
+  xdo key q
+  exit_status=0
+  wait "$viewer_pid" || exit_status=$?
+  viewer_pid=""
+  if ((exit_status != 0)); then
+    echo "run_wine_viewer_test: exit status $exit_status after q" >&2
+    status=1
 fi
 exit "$status"

@@ -10,7 +10,9 @@
 
 namespace zyp_display {
 
-void WritePng(const std::string& path, const Raster& raster)
+namespace {
+
+std::vector<unsigned char> EncodePng(const std::string& path, const Raster& raster)
 {
     png_image image;
     std::memset(&image, 0, sizeof(image));
@@ -33,7 +35,19 @@ void WritePng(const std::string& path, const Raster& raster)
     if (!ok) {
         throw ToolError(ExitCode::OutputFailed, path + ": cannot write PNG (" + image.message + ")");
     }
-    WriteWholeFile(path, png, "PNG");
+    return png;
+}
+
+}  // namespace
+
+void WritePng(const std::string& path, const Raster& raster)
+{
+    WriteWholeFile(path, EncodePng(path, raster), "PNG");
+}
+
+bool WriteNewPng(const std::string& path, const Raster& raster)
+{
+    return WriteNewFile(path, EncodePng(path, raster), "PNG");
 }
 
 }  // namespace zyp_display

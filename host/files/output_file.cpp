@@ -10,7 +10,10 @@
 
 namespace zyp_display {
 
-void WriteWholeFile(const std::string& path, const std::vector<unsigned char>& bytes, const std::string& what)
+namespace {
+
+bool WriteAndMove(const std::string& path, const std::vector<unsigned char>& bytes, const std::string& what,
+                  bool replace)
 {
     auto failed = [&](const std::string& reason) {
         throw ToolError(ExitCode::OutputFailed, path + ": cannot write " + what + " (" + reason + ")");
@@ -32,10 +35,26 @@ void WriteWholeFile(const std::string& path, const std::vector<unsigned char>& b
         }
     }
     std::string reason;
-    if (!MoveIntoPlace(temporary, path, &reason)) {
+    const MoveResult moved = MoveIntoPlace(temporary, path, replace, &reason);
+    if (moved != MoveResult::Moved) {
         std::filesystem::remove(FilePath(temporary), ignored);
+    }
+    if (moved == MoveResult::Failed) {
         failed(reason);
     }
+    return moved == MoveResult::Moved;
+}
+
+}  // namespace
+
+void WriteWholeFile(const std::string& path, const std::vector<unsigned char>& bytes, const std::string& what)
+{
+    WriteAndMove(path, bytes, what, true);
+}
+
+bool WriteNewFile(const std::string& path, const std::vector<unsigned char>& bytes, const std::string& what)
+{
+    return WriteAndMove(path, bytes, what, false);
 }
 
 }  // namespace zyp_display

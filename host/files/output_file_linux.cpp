@@ -13,13 +13,27 @@ unsigned long CurrentProcessId()
     return static_cast<unsigned long>(::getpid());
 }
 
-bool MoveIntoPlace(const std::string& from, const std::string& to, std::string* reason)
+MoveResult MoveIntoPlace(const std::string& from, const std::string& to, bool replace, std::string* reason)
 {
-    if (std::rename(from.c_str(), to.c_str()) != 0) {
-        *reason = std::strerror(errno);
-        return false;
+    if (replace) {
+        if (std::rename(from.c_str(), to.c_str()) != 0) {
+            *reason = std::strerror(errno);
+            return MoveResult::Failed;
+        }
+        return MoveResult::Moved;
     }
-    return true;
+    // A hard link is made only where no file is: the one step that cannot
+    // replace. The temporary name is then removed by the caller or here.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        const int error = errno;
+        if (error == EEXIST) {
+            return MoveResult::TargetExists;
+        }
+        *reason = std::strerror(error);
+        return MoveResult::Failed;
+    }
+    std::remove(from.c_str());
+    return MoveResult::Moved;
 }
 
 }  // namespace zyp_display

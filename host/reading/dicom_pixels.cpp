@@ -299,6 +299,8 @@ SourceImage ConvertFrame(const FrameLayout& layout, const std::vector<std::uint3
     auto at = [&](std::size_t r, std::size_t c) { return (rows - 1 - r) * columns + c; };
 
     SourceImage image;
+    image.fileRescaleSlope = layout.rescaleSlope;
+    image.fileRescaleIntercept = layout.rescaleIntercept;
     image.width = layout.columns;
     image.height = layout.rows;
     image.invert = pi == "MONOCHROME1";

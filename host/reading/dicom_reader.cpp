@@ -24,8 +24,8 @@ namespace {
 struct CodecRegistration {
     CodecRegistration()
     {
-        // DCMTK's warnings would mix with our own messages.
-        OFLog::configure(OFLogger::FATAL_LOG_LEVEL);
+        // Once for every reader, whichever thread reads first.
+        QuietDicomToolkit();
         DcmRLEDecoderRegistration::registerCodecs();
         DJDecoderRegistration::registerCodecs();
         DJLSDecoderRegistration::registerCodecs();
@@ -159,6 +159,7 @@ struct DicomFile::State {
     Palette palette;
     std::vector<NamedWindow> windows;
     std::vector<std::string> notes;
+    std::shared_ptr<const DicomAttributes> attributes;
     // Native (or decoded by DCMTK) pixel data.
     DcmElement* pixels = nullptr;
     // JPEG 2000: the fragments and the first fragment of each frame.
@@ -310,6 +311,14 @@ DicomFile::DicomFile(const std::string& path) : state_(std::make_unique<State>()
         Fail(path, std::string("not a DICOM, binary PGM or PPM file (") + status.text() + ")");
     }
     DcmDataset& data = *s.file.getDataset();
+    s.attributes = std::make_shared<const DicomAttributes>(ReadDicomAttributes(data));
+    if (s.attributes->hasPixelData) {
+        // Before any decoder makes buffers of the sizes the header claims.
+        const std::string problem = SizeProblem(*s.attributes);
+        if (!problem.empty()) {
+            Fail(path, "unsupported DICOM: " + problem);
+        }
+    }
 
     const E_TransferSyntax original = data.getOriginalXfer();
     const DcmXfer originalXfer(original);
@@ -441,6 +450,11 @@ std::int32_t DicomFile::FrameCount() const
     return state_->frames;
 }
 
+const std::shared_ptr<const DicomAttributes>& DicomFile::Attributes() const
+{
+    return state_->attributes;
+}
+
 SourceImage DicomFile::Frame(std::int32_t frame) const
 {
     const State& s = *state_;
@@ -454,6 +468,7 @@ SourceImage DicomFile::Frame(std::int32_t frame) const
     image.windows = s.windows;
     image.frame = frame;
     image.frameCount = s.frames;
+    image.attributes = s.attributes;
     image.conversions.insert(image.conversions.begin(), s.notes.begin(), s.notes.end());
 
     std::string text = "DICOM " + s.layout.photometric + " " + std::to_string(layout.columns) + "x" +

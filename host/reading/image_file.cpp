@@ -30,25 +30,36 @@ ImageFile::ImageFile(const std::string& path) : path_(path)
     if (!in) {
         throw ToolError(ExitCode::BadInput, path + ": cannot open: " + std::strerror(errno));
     }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The first bytes tell PNM from DICOM; only a PNM file is read here whole
+    // (DICOM files are read by DCMTK).
+    std::vector<unsigned char> bytes(2, 0);
+    in.read(reinterpret_cast<char*>(bytes.data()), 2);
     if (in.bad()) {
         throw ToolError(ExitCode::BadInput, path + ": cannot read: " + std::strerror(errno));
     }
-    if (bytes.empty()) {
+    if (in.gcount() == 0) {
         throw ToolError(ExitCode::BadInput, path + ": empty file");
     }
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
     if (LooksLikePnm(bytes)) {
+        bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad()) {
+            throw ToolError(ExitCode::BadInput, path + ": cannot read: " + std::strerror(errno));
+        }
         picture_ = DecodePnm(bytes, path);
         return;
     }
-    bytes.clear();
-    bytes.shrink_to_fit();
     dicom_ = std::make_unique<DicomFile>(path);
 }
 
 std::int32_t ImageFile::FrameCount() const
 {
     return dicom_ ? dicom_->FrameCount() : 1;
+}
+
+std::shared_ptr<const DicomAttributes> ImageFile::Attributes() const
+{
+    return dicom_ ? dicom_->Attributes() : nullptr;
 }
 
 SourceImage ImageFile::Frame(std::int32_t frame) const

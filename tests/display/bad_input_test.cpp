@@ -63,7 +63,8 @@ using Args = std::vector<std::string>;
 
 const BadCase kBadCases[] = {
     {"MissingFile", [](Folder f) { return Args{(f / "absent.dcm").string()}; }, 3, "cannot open"},
-    {"Directory", [](Folder f) { return Args{f.string()}; }, 3, "not a regular file"},
+    // A folder is read as a series; one without images is refused.
+    {"FolderWithoutImages", [](Folder f) { return Args{f.string()}; }, 3, "no image in the input (0 files: 0 series)"},
     {"EmptyFile", [](Folder f) { return Args{Pgm(f, "", 0)}; }, 3, "empty file"},
     {"NotAnImage",
      [](Folder f) {
@@ -191,6 +192,10 @@ const BadCase kBadCases[] = {
     {"DisplayMalformed", [](Folder) { return Args{"--display", "100"}; }, 2, "--display wants WIDTHxHEIGHT"},
     {"LensEmpty", [](Folder) { return Args{"--lens", "10,10,10,20"}; }, 2, "X1 must be above X0"},
     {"SheetWithZoom", [](Folder) { return Args{"--sheet", "--zoom", "2"}; }, 2, "it does not take --zoom"},
+    {"SheetWithOverlays", [](Folder) { return Args{"--sheet", "--overlays"}; }, 2, "it does not take --overlays"},
+    {"RulerThreeValues", [](Folder) { return Args{"--ruler", "1,2,3"}; }, 2, "--ruler wants X0,Y0,X1,Y1"},
+    {"RulerNotANumber", [](Folder) { return Args{"--ruler", "1,2,x,4"}; }, 2, "--ruler: \"x\" is not a number"},
+    {"RulerFarOff", [](Folder) { return Args{"--ruler", "0,0,1e9,4"}; }, 2, "within 1000000 pixels"},
     {"UnknownOption", [](Folder) { return Args{"--sharpen"}; }, 2, "unknown option --sharpen"},
     {"FrameWithoutDicom", [](Folder) { return Args{"--frame", "2"}; }, 2, "--frame needs a DICOM input file"},
 };
@@ -252,7 +257,7 @@ TEST(DisplayUsage, HelpListsEveryOption)
     for (const char* option : {"--window C,W", "--auto-window", "--zoom F", "--bicubic F", "--display WxH",
                                "--rotate 90|270", "--flip v|h|vh", "--pan X,Y", "--lens X0,Y0,X1,Y1",
                                "--lens-factor F", "--frame N", "--sheet", "--library PATH", "-o, --output FILE",
-                               "--version"}) {
+                               "--version", "--invert", "--overlays", "--ruler X0,Y0,X1,Y1"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
 }

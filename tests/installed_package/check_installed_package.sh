@@ -99,9 +99,18 @@ else
 fi
 
 echo "-- tools"
-for tool in zyp-regsvr zyp-display; do
+for tool in zyp-regsvr zyp-display zyp-view; do
   [[ -x "$prefix/bin/$tool" ]] || continue
   "$prefix/bin/$tool" --version | grep -qx "$tool $version" || fail "$tool --version"
 done
+# The viewer comes with its menu entry and icon.
+if [[ -x "$prefix/bin/zyp-view" ]]; then
+  entry="$prefix/share/applications/zyp-view.desktop"
+  [[ -f "$entry" ]] || fail "no $entry"
+  for line in "Exec=zyp-view %F" "Icon=zyp-view" "MimeType=application/dicom;inode/directory;"; do
+    grep -qxF "$line" "$entry" 2>/dev/null || fail "the desktop entry has no line $line"
+  done
+  [[ -s "$prefix/share/icons/hicolor/scalable/apps/zyp-view.svg" ]] || fail "no zyp-view icon"
+fi
 
 exit $failed

@@ -3,6 +3,7 @@
 // the picture on the display whatever its orientation.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,7 @@ TEST_F(ViewerPipeline, KeptStepsGiveAFreshPipelinesPictureAndRunOnlyWhenTheirInp
         {"window", [](PipelineSettings& s) { s.window = PipelineSettings::Window::Given, s.windowCenter = 400,
                                                s.windowWidth = 1800; }, W | Z | L | O},
         {"same window again", [](PipelineSettings&) {}, 0},
+        {"inverted", [](PipelineSettings& s) { s.invert = true; }, W | Z | L | O},
         {"automatic window", [](PipelineSettings& s) { s.window = PipelineSettings::Window::Auto; }, W | Z | L | O},
         {"lens off", [](PipelineSettings& s) { s.lens = false; }, O},
         {"display resized", [](PipelineSettings& s) { s.displayWidth = 180; }, Z | O},
@@ -150,6 +152,51 @@ TEST_P(PanOnTheDisplay, MovesEveryPixelByThePan)
         }
     }
     EXPECT_EQ(differing, 0);
+}
+
+// Inverting shows 255 minus every displayed byte, the lens's too, whether or
+// not the image is windowed (within two: the zoom after it truncates its
+// interpolation the other way, once a direction); on an image shown inverted already
+// (MONOCHROME1) it shows it exactly as it would be without.
+TEST_F(ViewerPipeline, InvertShowsEveryByteFlippedAndUndoesTheImagesOwnInversion)
+{
+    zyp_display::SourceImage bytes;
+    bytes.format = zyp_display::PixelFormat::Gray8;
+    bytes.width = 64;
+    bytes.height = 48;
+    for (int i = 0; i < 64 * 48; ++i) {
+        bytes.pixels.push_back(static_cast<unsigned char>(i * 7));
+    }
+    zyp_display::SourceImage monochrome1 = *image;
+    monochrome1.invert = true;
+    const zyp_display::Component bytesComponent = zyp_display::CreateComponent(bytes.format, ZYP_LIBRARY_FILE);
+    struct Case {
+        const char* name;
+        const zyp_display::SourceImage* image;
+        const zyp_display::Component* component;
+        double factor;  // the image covers the display: no background to compare
+    };
+    for (const Case& c : {Case{"16-bit, windowed", image, component, 2.0},
+                          Case{"8-bit, shown as it is", &bytes, &bytesComponent, 6.0}}) {
+        SCOPED_TRACE(c.name);
+        PipelineSettings s = Base();
+        s.factor = c.factor;
+        s.lens = true;
+        s.lensLeft = 10, s.lensTop = 10, s.lensRight = 40, s.lensBottom = 40;
+        const Raster plain = zyp_display::RunPipeline(*c.component, *c.image, s, nullptr);
+        s.invert = true;
+        const Raster inverted = zyp_display::RunPipeline(*c.component, *c.image, s, nullptr);
+        ASSERT_EQ(plain.data.size(), inverted.data.size());
+        int differing = 0;
+        for (std::size_t i = 0; i < plain.data.size(); ++i) {
+            differing += std::abs(inverted.data[i] - (255 - plain.data[i])) > 2;
+        }
+        EXPECT_EQ(differing, 0);
+    }
+    PipelineSettings s = Base();
+    const Raster plain = zyp_display::RunPipeline(*component, *image, s, nullptr);
+    s.invert = true;
+    EXPECT_EQ(zyp_display::RunPipeline(*component, monochrome1, s, nullptr).data, plain.data);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orientations, PanOnTheDisplay,

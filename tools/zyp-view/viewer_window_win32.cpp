@@ -1,8 +1,11 @@
 // The Windows window of zyp-view, through the Win32 API: pictures are drawn
 // with SetDIBitsToDevice from a top-down 32-bit bitmap, unscaled.
 #include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,24 +22,112 @@ struct WindowContext {
     // The last picture as the bitmap is laid out: BGRX, rows top first.
     std::vector<unsigned char> bits;
     LONG width = 0, height = 0;
+    std::vector<std::string> dropped;  // files and folders dropped, not yet opened
 };
 
 const char kClassName[] = "ZypViewWindow";
+constexpr UINT_PTR kCineTimer = 1;
 
 Key KeyOfVirtualKey(WPARAM key)
 {
     switch (key) {
     case VK_PRIOR: return Key::FramePrevious;
     case VK_NEXT: return Key::FrameNext;
-    case VK_HOME: return Key::Reset;
+    case VK_HOME: return Key::SliceFirst;
+    case VK_END: return Key::SliceLast;
+    case VK_BACK: return Key::Reset;
+    case VK_TAB: return Key::SeriesList;
+    case VK_DELETE: return Key::ClearRuler;
     case VK_LEFT: return Key::PanLeft;
     case VK_RIGHT: return Key::PanRight;
-    case VK_UP: return Key::PanUp;
-    case VK_DOWN: return Key::PanDown;
+    // Up and down step through the slices; with Shift they pan.
+    case VK_UP: return GetKeyState(VK_SHIFT) < 0 ? Key::PanUp : Key::FramePrevious;
+    case VK_DOWN: return GetKeyState(VK_SHIFT) < 0 ? Key::PanDown : Key::FrameNext;
     case VK_ADD: return Key::ZoomIn;
     case VK_SUBTRACT: return Key::ZoomOut;
     default: return Key::None;  // typed keys come as WM_CHAR
     }
+}
+
+// A dropped file's path for the narrow file functions the readers use: in
+// the system's code page when it holds every character, else the short
+// (8.3) name, which is ASCII.
+std::string NarrowPath(const std::wstring& wide)
+{
+    auto narrow = [](const std::wstring& text, bool* lossy) {
+        BOOL defaulted = FALSE;
+        const int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, &defaulted);
+        std::string result(size > 0 ? static_cast<std::size_t>(size) : 1, '\0');
+        WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, result.data(), size, nullptr, &defaulted);
+        result.resize(result.size() - 1);
+        *lossy = defaulted != FALSE;
+        return result;
+    };
+    bool lossy = false;
+    std::string path = narrow(wide, &lossy);
+    if (lossy) {
+        std::wstring shortName(MAX_PATH, L'\0');
+        const DWORD length = GetShortPathNameW(wide.c_str(), shortName.data(), MAX_PATH);
+        if (length > 0 && length < MAX_PATH) {
+            shortName.resize(length);
+            path = narrow(shortName, &lossy);
+        }
+    }
+    return path;
+}
+
+std::vector<std::string> DroppedPaths(HDROP drop)
+{
+    std::vector<std::string> paths;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+        std::wstring path(length + 1, L'\0');
+        DragQueryFileW(drop, i, path.data(), length + 1);
+        path.resize(length);
+        paths.push_back(NarrowPath(path));
+    }
+    DragFinish(drop);
+    return paths;
+}
+
+// The viewer tests cannot drop with xdotool: with ZYP_VIEW_TEST_DROP set to
+// paths separated by '|', F9 posts the window the WM_DROPFILES a drop of
+// those paths would, through the same handling.
+void PostTestDrop(HWND window)
+{
+    char value[4096];
+    const DWORD length = GetEnvironmentVariableA("ZYP_VIEW_TEST_DROP", value, sizeof(value));
+    if (length == 0 || length >= sizeof(value)) {
+        return;
+    }
+    std::wstring list;
+    std::string all(value, length);
+    std::size_t start = 0;
+    while (start <= all.size()) {
+        const std::size_t end = std::min(all.find('|', start), all.size());
+        const std::string path = all.substr(start, end - start);
+        if (!path.empty()) {
+            const int size = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+            std::wstring wide(static_cast<std::size_t>(size), L'\0');
+            MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), size);
+            list += wide;  // with its terminating zero
+        }
+        start = end + 1;
+    }
+    list += L'\0';
+    const SIZE_T bytes = sizeof(DROPFILES) + list.size() * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GHND, bytes);
+    auto* drop = memory != nullptr ? static_cast<DROPFILES*>(GlobalLock(memory)) : nullptr;
+    if (drop == nullptr) {
+        return;
+    }
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    std::copy(list.begin(), list.end(), reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(drop) + sizeof(DROPFILES)));
+    GlobalUnlock(memory);
+    // The window's handling frees it (DragFinish), as it does a real drop's.
+    PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
 }
 
 void Paint(HWND window, const WindowContext& context)
@@ -70,10 +161,17 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_CLOSE: context->changes |= kQuit; return 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: Paint(window, *context); return 0;
+    case WM_TIMER:
+        if (wParam != kCineTimer) {
+            break;
+        }
+        input.kind = InputEvent::Kind::Tick;
+        context->changes |= context->state->Apply(input);
+        return 0;
     case WM_SIZE:
         input.kind = InputEvent::Kind::Resize;
         input.x = LOWORD(lParam);
-        input.y = HIWORD(lParam) - kOverlayHeight;
+        input.y = HIWORD(lParam) - kStatusHeight;
         context->changes |= context->state->Apply(input);
         return 0;
     case WM_LBUTTONDOWN:
@@ -119,16 +217,25 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         input.x = point.x;
         input.y = point.y;
         input.wheel = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+        input.control = (GET_KEYSTATE_WPARAM(wParam) & MK_CONTROL) != 0;
         context->changes |= context->state->Apply(input);
         return 0;
     }
     case WM_KEYDOWN:
+        if (wParam == VK_F9) {
+            PostTestDrop(window);
+            return 0;
+        }
         input.kind = InputEvent::Kind::KeyDown;
         input.key = KeyOfVirtualKey(wParam);
         if (input.key == Key::None) {
             break;
         }
         context->changes |= context->state->Apply(input);
+        return 0;
+    case WM_DROPFILES:
+        context->dropped = DroppedPaths(reinterpret_cast<HDROP>(wParam));
+        context->changes |= kRedraw;
         return 0;
     case WM_CHAR:
         input.kind = InputEvent::Kind::KeyDown;
@@ -162,6 +269,17 @@ void Keep(WindowContext& context, const zyp_display::Raster& picture)
 
 }  // namespace
 
+void ScreenWorkArea(std::int32_t* width, std::int32_t* height)
+{
+    RECT area{};
+    *width = 0;
+    *height = 0;
+    if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0)) {
+        *width = area.right - area.left;
+        *height = area.bottom - area.top;
+    }
+}
+
 int RunViewerWindow(ViewSession& session, ViewerState& state, const ViewerOptions& options)
 {
     HINSTANCE instance = GetModuleHandleA(nullptr);
@@ -176,7 +294,7 @@ int RunViewerWindow(ViewSession& session, ViewerState& state, const ViewerOption
         NoWindow("RegisterClassEx");
     }
     const DWORD style = WS_OVERLAPPEDWINDOW;
-    RECT frame{0, 0, state.canvasWidth(), state.canvasHeight() + kOverlayHeight};
+    RECT frame{0, 0, state.canvasWidth(), state.canvasHeight() + kStatusHeight};
     AdjustWindowRect(&frame, style, FALSE);
     const std::string title = "zyp-view: " + session.image().description;
     HWND window = CreateWindowExA(0, kClassName, title.c_str(), style, 0, 0, frame.right - frame.left,
@@ -189,17 +307,23 @@ int RunViewerWindow(ViewSession& session, ViewerState& state, const ViewerOption
     context.changes = kRedraw;
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&context));
     ShowWindow(window, SW_SHOW);
+    DragAcceptFiles(window, TRUE);
 
     long pictures = 0;
     for (;;) {
         // Everything that is waiting is applied before the next picture.
         MSG message;
         if (context.changes == kNothing) {
-            if (GetMessageA(&message, nullptr, 0, 0) <= 0) {
-                break;
+            if (session.Busy()) {
+                // While the inputs are read, the wait only lets messages in.
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+            } else {
+                if (GetMessageA(&message, nullptr, 0, 0) <= 0) {
+                    break;
+                }
+                TranslateMessage(&message);
+                DispatchMessageA(&message);
             }
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
         }
         bool quit = false;
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -210,9 +334,24 @@ int RunViewerWindow(ViewSession& session, ViewerState& state, const ViewerOption
         if (quit || (context.changes & kQuit)) {
             break;
         }
-        if (context.changes & kFrame) {
+        if (context.changes & kCine) {
+            // A timer of the state's rate while cine plays; SetTimer replaces the running one.
+            if (state.playing()) {
+                SetTimer(window, kCineTimer, static_cast<UINT>(std::max(1.0, 1000.0 / state.cineRate())), nullptr);
+            } else {
+                KillTimer(window, kCineTimer);
+            }
+        }
+        if (!context.dropped.empty()) {
+            session.OpenDropped(context.dropped, state);
+            context.dropped.clear();
+            SetWindowTextA(window, ("zyp-view: " + session.image().description).c_str());
+        }
+        context.changes |= session.Idle(state);
+        if (context.changes & (kFrame | kSeries)) {
             session.LoadFrame(state);
         }
+        const bool save = (context.changes & kSave) != 0;
         if (context.changes & kRedraw) {
             context.changes = kNothing;
             RECT client{};
@@ -220,7 +359,7 @@ int RunViewerWindow(ViewSession& session, ViewerState& state, const ViewerOption
             InputEvent resize;
             resize.kind = InputEvent::Kind::Resize;
             resize.x = client.right - client.left;
-            resize.y = client.bottom - client.top - kOverlayHeight;
+            resize.y = client.bottom - client.top - kStatusHeight;
             state.Apply(resize);
             Keep(context, session.Render(state));
             InvalidateRect(window, nullptr, FALSE);
@@ -233,6 +372,10 @@ int RunViewerWindow(ViewSession& session, ViewerState& state, const ViewerOption
             }
         }
         context.changes = kNothing;
+        if (save) {
+            SaveAndSay(session);
+            context.changes = kRedraw;  // the status lines say what was saved
+        }
     }
     SetWindowLongPtrA(window, GWLP_USERDATA, 0);
     DestroyWindow(window);
