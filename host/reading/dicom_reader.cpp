@@ -1,7 +1,9 @@
 #include "reading/dicom_reader.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcpixel.h>
@@ -13,8 +15,10 @@
 #include <dcmtk/dcmjpls/djdecode.h>
 #include <dcmtk/oflog/oflog.h>
 
+#include "reading/deflated_dataset.h"
 #include "reading/dicom_pixels.h"
 #include "reading/jpeg2000_decoder.h"
+#include "reading/read_limits.h"
 #include "tool_error.h"
 
 namespace zyp_display {
@@ -72,6 +76,42 @@ std::string Text(DcmItem& data, const DcmTagKey& tag, unsigned long index = 0)
         }
     }
     return text;
+}
+
+// Number of Frames is text: a count beyond 32 bits is refused, not read as 1.
+std::int32_t ReadFrameCount(DcmDataset& data, const std::string& path)
+{
+    std::string text = Text(data, DCM_NumberOfFrames);
+    while (!text.empty() && text.front() == ' ') {
+        text.erase(text.begin());
+    }
+    if (!text.empty() && text.front() == '+') {
+        text.erase(text.begin());
+    }
+    std::uint64_t frames = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), frames);
+    if (error == std::errc::result_out_of_range) {
+        Fail(path, OverLimit(kFrameCountLimit, std::numeric_limits<std::uint64_t>::max(), true));
+    }
+    if (error != std::errc() || end != text.data() + text.size() || frames < 1) {
+        return 1;
+    }
+    if (frames > kFrameCountLimit.most) {
+        Fail(path, OverLimit(kFrameCountLimit, frames));
+    }
+    return static_cast<std::int32_t>(frames);
+}
+
+// Samples of one frame as the attributes give them, before any decoder runs.
+std::uint64_t StoredFrameSamples(DcmDataset& data)
+{
+    Uint16 rows = 0;
+    Uint16 columns = 0;
+    Uint16 samples = 1;
+    data.findAndGetUint16(DCM_Rows, rows);
+    data.findAndGetUint16(DCM_Columns, columns);
+    data.findAndGetUint16(DCM_SamplesPerPixel, samples);
+    return std::uint64_t{rows} * columns * samples;
 }
 
 bool IsJpeg2000(E_TransferSyntax syntax)
@@ -304,6 +344,10 @@ DicomFile::DicomFile(const std::string& path) : state_(std::make_unique<State>()
     State& s = *state_;
     s.path = path;
 
+    if (const auto inflated = InflatedDatasetBytes(path, kInflatedLimit.most);
+        inflated && *inflated > kInflatedLimit.most) {
+        Fail(path, OverLimit(kInflatedLimit, kInflatedLimit.most, true));
+    }
     OFCondition status = s.file.loadFile(path.c_str());
     if (status.bad()) {
         Fail(path, std::string("not a DICOM, binary PGM or PPM file (") + status.text() + ")");
@@ -324,9 +368,23 @@ DicomFile::DicomFile(const std::string& path) : state_(std::make_unique<State>()
         Fail(path, "unsupported DICOM: unknown transfer syntax" + (uid.empty() ? std::string() : " " + uid));
     }
     const std::string storedPhotometric = Text(data, DCM_PhotometricInterpretation);
+    s.frames = ReadFrameCount(data, path);
+    const std::uint64_t frameSamples = StoredFrameSamples(data);
+    if (frameSamples > kFrameSamplesLimit.most) {
+        Fail(path, OverLimit(kFrameSamplesLimit, frameSamples));
+    }
     if (originalXfer.isEncapsulated()) {
         s.compression = originalXfer.getXferName();
         if (!jpeg2000) {
+            // DCMTK's decoders decode every frame at once, into the size the
+            // attributes give: checked before they take it.
+            Uint16 bitsAllocated = 8;
+            data.findAndGetUint16(DCM_BitsAllocated, bitsAllocated);
+            const std::uint64_t decoded =
+                frameSamples * ((std::uint64_t{bitsAllocated} + 7) / 8) * static_cast<std::uint64_t>(s.frames);
+            if (decoded > kDecodedLimit.most) {
+                Fail(path, OverLimit(kDecodedLimit, decoded));
+            }
             status = data.chooseRepresentation(EXS_LittleEndianExplicit, nullptr);
             if (status.bad() || !data.canWriteXfer(EXS_LittleEndianExplicit)) {
                 Fail(path, std::string("unsupported DICOM: compressed transfer syntax ") + originalXfer.getXferName() +
@@ -366,11 +424,7 @@ DicomFile::DicomFile(const std::string& path) : state_(std::make_unique<State>()
 
     CheckFrameLayout(layout, path);
 
-    Sint32 frames = 1;
-    if (data.findAndGetSint32(DCM_NumberOfFrames, frames).bad() || frames < 1) {
-        frames = 1;
-    }
-    s.frames = frames;
+    const std::int32_t frames = s.frames;
 
     DcmElement* element = nullptr;
     if (data.findAndGetElement(DCM_PixelData, element).bad() || element == nullptr) {

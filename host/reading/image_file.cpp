@@ -11,6 +11,7 @@
 
 #include "reading/dicom_reader.h"
 #include "reading/pnm_reader.h"
+#include "reading/read_limits.h"
 #include "tool_error.h"
 
 namespace zyp_display {
@@ -23,6 +24,9 @@ ImageFile::ImageFile(const std::string& path) : path_(path)
     }
     if (!S_ISREG(info.st_mode)) {
         throw ToolError(ExitCode::BadInput, path + ": not a regular file");
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > kFileLimit.most) {
+        throw ToolError(ExitCode::BadInput, path + ": " + OverLimit(kFileLimit, static_cast<std::uint64_t>(info.st_size)));
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
