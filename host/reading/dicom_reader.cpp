@@ -114,6 +114,58 @@ std::uint64_t StoredFrameSamples(DcmDataset& data)
     return std::uint64_t{rows} * columns * samples;
 }
 
+// DCMTK's JPEG decoder first walks each fragment's markers for the sample
+// precision and, on a TEM marker (FF01) before the frame header, never moves
+// on. The same walk, which always moves on: true when it meets a TEM. Where
+// the bytes are not a marker it looks at the next byte, so it meets every TEM
+// the decoder's walk could.
+bool TemBeforeFrameHeader(const Uint8* data, std::size_t length)
+{
+    std::size_t offset = 0;
+    while (offset + 4 < length) {
+        if (data[offset] != 0xFF) {
+            ++offset;
+            continue;
+        }
+        const Uint8 marker = data[offset + 1];
+        if (marker == 0x01) {
+            return true;
+        }
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            return false;  // a frame header: the walk ends here
+        }
+        if (marker == 0xFF || marker == 0xD8 || marker == 0xD9 || (marker >= 0xD0 && marker <= 0xD7) ||
+            (marker >= 0x02 && marker <= 0xBF)) {
+            offset += marker == 0xFF ? 1 : 2;  // fill byte, or a marker without a length
+        } else {
+            offset += 2 + ((std::size_t{data[offset + 2]} << 8) | data[offset + 3]);
+        }
+    }
+    return false;
+}
+
+void CheckJpegFragments(DcmDataset& data, E_TransferSyntax syntax, const std::string& path)
+{
+    DcmElement* element = nullptr;
+    DcmPixelSequence* sequence = nullptr;
+    const DcmRepresentationParameter* parameter = nullptr;
+    auto* pixelData = data.findAndGetElement(DCM_PixelData, element).good() ? dynamic_cast<DcmPixelData*>(element)
+                                                                           : nullptr;
+    if (pixelData == nullptr || pixelData->getEncapsulatedRepresentation(syntax, parameter, sequence).bad() ||
+        sequence == nullptr) {
+        return;  // the decoder says what is wrong
+    }
+    for (unsigned long i = 1; i < sequence->card(); ++i) {
+        DcmPixelItem* fragment = nullptr;
+        Uint8* bytes = nullptr;
+        if (sequence->getItem(fragment, i).good() && fragment != nullptr && fragment->getUint8Array(bytes).good() &&
+            bytes != nullptr && TemBeforeFrameHeader(bytes, fragment->getLength())) {
+            Fail(path, "JPEG fragment " + std::to_string(i) +
+                           " has a TEM marker before its frame header, which the JPEG decoder cannot read past");
+        }
+    }
+}
+
 bool IsJpeg2000(E_TransferSyntax syntax)
 {
     return syntax == EXS_JPEG2000LosslessOnly || syntax == EXS_JPEG2000 ||
@@ -384,6 +436,9 @@ DicomFile::DicomFile(const std::string& path) : state_(std::make_unique<State>()
                 frameSamples * ((std::uint64_t{bitsAllocated} + 7) / 8) * static_cast<std::uint64_t>(s.frames);
             if (decoded > kDecodedLimit.most) {
                 Fail(path, OverLimit(kDecodedLimit, decoded));
+            }
+            if (original != EXS_RLELossless && original != EXS_JPEGLSLossless && original != EXS_JPEGLSLossy) {
+                CheckJpegFragments(data, original, path);
             }
             status = data.chooseRepresentation(EXS_LittleEndianExplicit, nullptr);
             if (status.bad() || !data.canWriteXfer(EXS_LittleEndianExplicit)) {
