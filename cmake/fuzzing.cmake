@@ -75,3 +75,14 @@ if(TARGET zyp_host)
   target_link_options(reader_fuzz_seeds PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
   add_dependencies(fuzzers reader_fuzz_seeds)
 endif()
+
+# The viewer's state machine over event streams, drawn through the display
+# pipeline on the core library's objects.
+if(TARGET zyp_view_core)
+  add_executable(viewer_state_fuzzer ${ZYP_FUZZ_DIR}/viewer_state_fuzzer.cpp)
+  target_link_libraries(viewer_state_fuzzer PRIVATE zyp_view_core)
+  target_compile_options(zyp_view_core PRIVATE -fsanitize=fuzzer-no-link ${ZYP_FUZZ_SANITIZERS})
+  target_compile_options(viewer_state_fuzzer PRIVATE ${ZYP_WARNINGS} -fsanitize=fuzzer ${ZYP_FUZZ_SANITIZERS})
+  target_link_options(viewer_state_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
+  add_dependencies(fuzzers viewer_state_fuzzer)
+endif()

@@ -31,9 +31,9 @@ ASAN_OPTIONS=detect_leaks=0 "$build/reader_fuzz_seeds" "$build/seeds" ${pydicom_
 export ASAN_OPTIONS="allocator_may_return_null=1:max_allocation_size_mb=64:detect_leaks=1:abort_on_error=1:handle_abort=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-# Two waves, the library's targets and then the image reader targets, so that
-# a small machine holds one wave's processes at a time.
-library_targets=(zoom bicubic_zoom rotate window_level magnifier flip_vertical flip_horizontal)
+# Two waves, the library's targets with the viewer's state machine and then the
+# image reader targets, so that a small machine holds one wave's processes at a time.
+library_targets=(zoom bicubic_zoom rotate window_level magnifier flip_vertical flip_horizontal viewer_state)
 reader_targets=(dicom_native dicom_colour dicom_multiframe dicom_rle dicom_jpeg dicom_jpeg2000 dicom_deflate pnm)
 failed=0
 run_wave() {
