@@ -131,7 +131,9 @@ import struct, sys
 folder = sys.argv[1]
 # A signed 16-bit CT-like DICOM file of 3 frames, 320 x 240, explicit VR
 # little endian: real value (HU) = 2 x stored + 1000, with a window of its own
-# in real units; the bone moves from frame to frame.
+# in real units; the bone moves from frame to frame. Axial, the first pixel's
+# centre at (-160, -120, 40) mm, rows 0.5 mm apart and columns 0.8 mm; the
+# institution's name holds a control character.
 w, h, frames = 320, 240, 3
 pixels = bytearray()
 for f in range(frames):
@@ -159,22 +161,41 @@ meta = (element(0x0002, 0x0001, b"OB", b"\0\1") +
         element(0x0002, 0x0003, b"UI", "1.2.3.4.5.6.7.8.9") +
         element(0x0002, 0x0010, b"UI", "1.2.840.10008.1.2.1"))
 meta = element(0x0002, 0x0000, b"UL", struct.pack("<I", len(meta))) + meta
-data = (element(0x0008, 0x0016, b"UI", "1.2.840.10008.5.1.4.1.1.2") +
-        element(0x0008, 0x0018, b"UI", "1.2.3.4.5.6.7.8.9") +
-        element(0x0028, 0x0002, b"US", us(1)) +
-        element(0x0028, 0x0004, b"CS", "MONOCHROME2") +
-        element(0x0028, 0x0008, b"IS", str(frames)) +
-        element(0x0028, 0x0010, b"US", us(h)) +
-        element(0x0028, 0x0011, b"US", us(w)) +
-        element(0x0028, 0x0100, b"US", us(16)) +
-        element(0x0028, 0x0101, b"US", us(16)) +
-        element(0x0028, 0x0102, b"US", us(15)) +
-        element(0x0028, 0x0103, b"US", us(1)) +
-        element(0x0028, 0x1050, b"DS", "60") +
-        element(0x0028, 0x1051, b"DS", "300") +
-        element(0x0028, 0x1052, b"DS", "1000") +
-        element(0x0028, 0x1053, b"DS", "2") +
-        element(0x7FE0, 0x0010, b"OW", bytes(pixels)))
+elements = {
+    (0x0008, 0x0016): (b"UI", "1.2.840.10008.5.1.4.1.1.2"),
+    (0x0008, 0x0018): (b"UI", "1.2.3.4.5.6.7.8.9"),
+    (0x0008, 0x0020): (b"DA", "20260314"),
+    (0x0008, 0x0060): (b"CS", "CT"),
+    (0x0008, 0x0080): (b"LO", b"GENERAL\x07HOSPITAL"),
+    (0x0008, 0x1030): (b"LO", "HEAD ROUTINE"),
+    (0x0008, 0x103E): (b"LO", "AXIAL 5MM"),
+    (0x0010, 0x0010): (b"PN", "DOE^JANE"),
+    (0x0010, 0x0020): (b"LO", "ID-0042"),
+    (0x0010, 0x0030): (b"DA", "19700131"),
+    (0x0010, 0x0040): (b"CS", "F"),
+    (0x0018, 0x0050): (b"DS", "5"),
+    (0x0018, 0x1063): (b"DS", "125"),
+    (0x0020, 0x0011): (b"IS", "3"),
+    (0x0020, 0x0032): (b"DS", "-160\\-120\\40"),
+    (0x0020, 0x0037): (b"DS", "1\\0\\0\\0\\1\\0"),
+    (0x0020, 0x1041): (b"DS", "40"),
+    (0x0028, 0x0002): (b"US", us(1)),
+    (0x0028, 0x0004): (b"CS", "MONOCHROME2"),
+    (0x0028, 0x0008): (b"IS", str(frames)),
+    (0x0028, 0x0010): (b"US", us(h)),
+    (0x0028, 0x0011): (b"US", us(w)),
+    (0x0028, 0x0030): (b"DS", "0.5\\0.8"),
+    (0x0028, 0x0100): (b"US", us(16)),
+    (0x0028, 0x0101): (b"US", us(16)),
+    (0x0028, 0x0102): (b"US", us(15)),
+    (0x0028, 0x0103): (b"US", us(1)),
+    (0x0028, 0x1050): (b"DS", "60"),
+    (0x0028, 0x1051): (b"DS", "300"),
+    (0x0028, 0x1052): (b"DS", "1000"),
+    (0x0028, 0x1053): (b"DS", "2"),
+    (0x7FE0, 0x0010): (b"OW", bytes(pixels)),
+}
+data = b"".join(element(g, n, vr, v) for (g, n), (vr, v) in sorted(elements.items()))
 open(folder + "/ct16.dcm", "wb").write(bytes(128) + b"DICM" + meta + data)
 PY
 

@@ -11,7 +11,10 @@
 
 namespace zyp_display {
 
-void WritePng(const std::string& path, const Raster& raster)
+namespace {
+
+// The PNG under a temporary name beside path; returns that name.
+std::string WriteTemporary(const std::string& path, const Raster& raster)
 {
     png_image image;
     std::memset(&image, 0, sizeof(image));
@@ -28,11 +31,35 @@ void WritePng(const std::string& path, const Raster& raster)
         std::remove(temporary.c_str());
         throw ToolError(ExitCode::OutputFailed, path + ": cannot write PNG (" + reason + ")");
     }
+    return temporary;
+}
+
+}  // namespace
+
+void WritePng(const std::string& path, const Raster& raster)
+{
+    const std::string temporary = WriteTemporary(path, raster);
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
         const std::string reason = std::strerror(errno);
         std::remove(temporary.c_str());
         throw ToolError(ExitCode::OutputFailed, path + ": cannot write PNG (" + reason + ")");
     }
+}
+
+bool WriteNewPng(const std::string& path, const Raster& raster)
+{
+    const std::string temporary = WriteTemporary(path, raster);
+    // A hard link is made only where no file is: the one step that cannot replace.
+    const int linked = ::link(temporary.c_str(), path.c_str());
+    const int error = errno;
+    std::remove(temporary.c_str());
+    if (linked == 0) {
+        return true;
+    }
+    if (error == EEXIST) {
+        return false;
+    }
+    throw ToolError(ExitCode::OutputFailed, path + ": cannot write PNG (" + std::strerror(error) + ")");
 }
 
 }  // namespace zyp_display

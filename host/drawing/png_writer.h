@@ -13,4 +13,8 @@ namespace zyp_display {
 // (OutputFailed).
 void WritePng(const std::string& path, const Raster& raster);
 
+// As WritePng, but never replaces a file: false (nothing written) when path
+// exists, also when it appears while this writes.
+bool WriteNewPng(const std::string& path, const Raster& raster);
+
 }  // namespace zyp_display

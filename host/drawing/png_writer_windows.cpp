@@ -19,9 +19,10 @@ namespace {
     throw ToolError(ExitCode::OutputFailed, path + ": cannot write PNG (" + reason + ")");
 }
 
-}  // namespace
 
-void WritePng(const std::string& path, const Raster& raster)
+// Writes the PNG under a temporary name and moves it to path, replacing a
+// file there or not; false when replace is off and path exists.
+bool WriteAndMove(const std::string& path, const Raster& raster, bool replace)
 {
     const std::vector<unsigned char> png = EncodeUncompressedPng(raster);
 
@@ -37,12 +38,29 @@ void WritePng(const std::string& path, const Raster& raster)
         std::remove(temporary.c_str());
         Failed(path, std::strerror(written ? errno : writeError));
     }
-    // rename() does not replace an existing file on Windows; this does.
-    if (!MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    // rename() does not replace an existing file on Windows; this does when asked.
+    const DWORD flags = (replace ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH;
+    if (!MoveFileExA(temporary.c_str(), path.c_str(), flags)) {
         const DWORD error = GetLastError();
         std::remove(temporary.c_str());
+        if (!replace && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)) {
+            return false;
+        }
         Failed(path, "cannot move it into place, Windows error " + std::to_string(error));
     }
+    return true;
+}
+
+}  // namespace
+
+void WritePng(const std::string& path, const Raster& raster)
+{
+    WriteAndMove(path, raster, true);
+}
+
+bool WriteNewPng(const std::string& path, const Raster& raster)
+{
+    return WriteAndMove(path, raster, false);
 }
 
 }  // namespace zyp_display

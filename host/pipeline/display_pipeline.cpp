@@ -190,6 +190,7 @@ void ZoomCentre(const PipelineSettings& settings, std::int32_t* x, std::int32_t*
 struct WindowKey {
     PipelineSettings::Window window = PipelineSettings::Window::FromImage;
     double center = 0.0, width = 0.0;
+    bool invert = false;
     bool operator==(const WindowKey&) const = default;
 };
 
@@ -279,17 +280,24 @@ Raster DisplayPipeline::Run(const PipelineSettings& settings, PipelineReport* re
 
     // 1. Window level. Windows come in real units; the library works in stored units.
     const bool given = settings.window == PipelineSettings::Window::Given;
-    const WindowKey windowKey{settings.window, given ? settings.windowCenter : 0.0, given ? settings.windowWidth : 0.0};
+    const bool windowing = format == PixelFormat::Gray16 || settings.window != PipelineSettings::Window::FromImage ||
+                       !image.windows.empty();
+    // Bytes shown as they are carry no inversion of their own.
+    const bool invert = windowing ? image.invert != settings.invert : settings.invert;
+    const WindowKey windowKey{settings.window, given ? settings.windowCenter : 0.0, given ? settings.windowWidth : 0.0,
+                              invert};
     if (!cache.windowValid || !(cache.windowKey == windowKey)) {
         cache.windowValid = false;
         const std::size_t displayBytes = DisplayBytes(format, image.width, image.height);
-        cache.useWindowed = format == PixelFormat::Gray16 || settings.window != PipelineSettings::Window::FromImage ||
-                            !image.windows.empty();
+        cache.useWindowed = windowing || invert;
         cache.storedCenter = 128.0;  // the library's own default: bytes unchanged
         cache.storedWidth = 256.0;
         cache.windowText = "none";
         cache.windowed.clear();
-        if (cache.useWindowed) {
+        if (!windowing && invert) {
+            cache.windowed = image.pixels;
+            Invert(cache.windowed.data(), cache.windowed.size());
+        } else if (windowing) {
             ZYP_image::IWindowLevel* level = component.windowLevel.Get();
             if (!level->Initialize(SamplesPerPixel(format), image.height, image.width, image.pixelRepresentation,
                                    image.highBit, image.rescaleSlope, image.rescaleIntercept)) {
@@ -321,7 +329,7 @@ Raster DisplayPipeline::Run(const PipelineSettings& settings, PipelineReport* re
             }
             cache.storedCenter = level->GetWindowCenter();
             cache.storedWidth = level->GetWindowWidth();
-            if (image.invert) {
+            if (invert) {
                 Invert(cache.windowed.data(), cache.windowed.size());
             }
         }
@@ -392,7 +400,7 @@ Raster DisplayPipeline::Run(const PipelineSettings& settings, PipelineReport* re
             magnifier->Initialize(SamplesPerPixel(format), image.height, image.width, image.highBit,
                                   image.pixelRepresentation, factor, 1.0, cache.storedCenter, cache.storedWidth,
                                   image.rescaleSlope, image.rescaleIntercept);
-            magnifier->SetFillValue(image.invert ? 255 : 0);
+            magnifier->SetFillValue(invert ? 255 : 0);
             RECT lens{settings.lensLeft - Half(image.width), settings.lensTop - Half(image.height),
                       settings.lensRight - Half(image.width), settings.lensBottom - Half(image.height)};
             RECT placed{};
@@ -415,7 +423,7 @@ Raster DisplayPipeline::Run(const PipelineSettings& settings, PipelineReport* re
             if (width > lensWidth || height > lensHeight) {
                 Refused("magnifier", nullptr, "lens picture larger than its display rectangle");
             }
-            if (image.invert) {
+            if (invert) {
                 Invert(lensPicture.data(), DisplayBytes(format, width, height));
             }
             const double centerX = (placed.left + placed.right) * 0.5 * factor + centreX;
@@ -467,14 +475,53 @@ Raster DisplayPipeline::Run(const PipelineSettings& settings, PipelineReport* re
     return cache.canvas;
 }
 
+namespace {
+
+// Where the library's zoom puts the image in the zoom's rectangle (top-left
+// origin) and how it samples it: zoomed pixel k (counted from the zoomed
+// image's left edge, and its rows from its bottom edge, as the library's
+// buffers run) shows the image at k / step pixels from the first pixel's
+// centre. Bicubic zoom steps by the factor; bilinear zoom by a step that
+// puts the first and last pixels it produces on image pixel centres, and
+// rows by the columns' step.
+struct ZoomGeometry {
+    double left = 0.0, top = 0.0;  // the zoomed image's top-left corner
+    double zoomedHeight = 0.0;
+    double step = 1.0;
+};
+
+ZoomGeometry Geometry(const PipelineSettings& settings, std::int32_t imageWidth, std::int32_t imageHeight)
+{
+    const bool turned = settings.rotate == 90 || settings.rotate == 270;
+    const std::int32_t rectWidth = turned ? settings.displayHeight : settings.displayWidth;
+    const std::int32_t rectHeight = turned ? settings.displayWidth : settings.displayHeight;
+    std::int32_t centreX = 0;
+    std::int32_t centreY = 0;
+    ZoomCentre(settings, &centreX, &centreY);
+    // Sized as the library sizes it (any size: the library produces only what the display shows).
+    const auto zoomed = [&](std::int32_t size) { return static_cast<std::int64_t>(size * settings.factor + 0.5); };
+    const std::int64_t zoomedWidth = zoomed(imageWidth);
+    ZoomGeometry g;
+    g.left = Half(rectWidth) + centreX - static_cast<double>(zoomedWidth / 2);
+    g.top = Half(rectHeight) + centreY - static_cast<double>(zoomed(imageHeight) / 2);
+    g.zoomedHeight = static_cast<double>(zoomed(imageHeight));
+    g.step = settings.factor;
+    // The columns produced: the zoomed width, or the rectangle's when it is wider.
+    const double produced = static_cast<double>(std::min<std::int64_t>(zoomedWidth, rectWidth));
+    const double spanned = produced / settings.factor;
+    if (!settings.bicubic && settings.factor != 1.0 && spanned > 1.0) {
+        g.step = (produced - 1.0) / (spanned - 1.0);
+    }
+    return g;
+}
+
+}  // namespace
+
 void DisplayToImage(const PipelineSettings& settings, std::int32_t imageWidth, std::int32_t imageHeight, double x,
                     double y, double* imageX, double* imageY)
 {
     const std::int32_t canvasWidth = settings.displayWidth;
     const std::int32_t canvasHeight = settings.displayHeight;
-    const bool turned = settings.rotate == 90 || settings.rotate == 270;
-    const std::int32_t rectWidth = turned ? canvasHeight : canvasWidth;
-    const std::int32_t rectHeight = turned ? canvasWidth : canvasHeight;
     // The flips and the turn of PlaceOnDisplay undone, on continuous coordinates.
     if (settings.flipHorizontal) {
         x = canvasWidth - x;
@@ -491,16 +538,38 @@ void DisplayToImage(const PipelineSettings& settings, std::int32_t imageWidth, s
         u = y;
         v = canvasWidth - x;
     }
-    std::int32_t centreX = 0;
-    std::int32_t centreY = 0;
-    ZoomCentre(settings, &centreX, &centreY);
-    // The zoomed image's top-left corner, relative to the zoom rectangle's top-left.
-    // Sized as the library sizes it (any size: the library produces only what the display shows).
-    const auto zoomed = [&](std::int32_t size) { return static_cast<std::int64_t>(size * settings.factor + 0.5); };
-    const double left = Half(rectWidth) + centreX - static_cast<double>(zoomed(imageWidth) / 2);
-    const double top = Half(rectHeight) + centreY - static_cast<double>(zoomed(imageHeight) / 2);
-    *imageX = (u - left) / settings.factor;
-    *imageY = (v - top) / settings.factor;
+    const ZoomGeometry g = Geometry(settings, imageWidth, imageHeight);
+    // Pixel centres lie at k + 0.5 on both sides.
+    *imageX = (u - g.left - 0.5) / g.step + 0.5;
+    *imageY = imageHeight - 0.5 - (g.top + g.zoomedHeight - 0.5 - v) / g.step;
+}
+
+void ImageToDisplay(const PipelineSettings& settings, std::int32_t imageWidth, std::int32_t imageHeight, double x,
+                    double y, double* displayX, double* displayY)
+{
+    const std::int32_t canvasWidth = settings.displayWidth;
+    const std::int32_t canvasHeight = settings.displayHeight;
+    const ZoomGeometry g = Geometry(settings, imageWidth, imageHeight);
+    const double u = g.left + 0.5 + (x - 0.5) * g.step;
+    const double v = g.top + g.zoomedHeight - 0.5 - (imageHeight - 0.5 - y) * g.step;
+    // The turn and the flips of PlaceOnDisplay, on continuous coordinates.
+    double dx = u;
+    double dy = v;
+    if (settings.rotate == 90) {
+        dx = v;
+        dy = canvasHeight - u;
+    } else if (settings.rotate == 270) {
+        dx = canvasWidth - v;
+        dy = u;
+    }
+    if (settings.flipHorizontal) {
+        dx = canvasWidth - dx;
+    }
+    if (settings.flipVertical) {
+        dy = canvasHeight - dy;
+    }
+    *displayX = dx;
+    *displayY = dy;
 }
 
 Raster RunPipeline(const Component& component, const SourceImage& image, const PipelineSettings& settings,

@@ -40,6 +40,10 @@ struct PipelineSettings {
     // Image pixels, top-left origin, right and bottom exclusive.
     std::int32_t lensLeft = 0, lensTop = 0, lensRight = 0, lensBottom = 0;
     double lensFactor = 2.0;
+
+    // Displayed values inverted after windowing, on top of what the image
+    // asks for itself (MONOCHROME1 is shown inverted already).
+    bool invert = false;
 };
 
 // The steps of the pipeline, as PipelineReport::stages tells which ran.
@@ -105,6 +109,11 @@ private:
 // factor given: the pipeline's geometry run backwards.
 void DisplayToImage(const PipelineSettings& settings, std::int32_t imageWidth, std::int32_t imageHeight, double x,
                     double y, double* imageX, double* imageY);
+
+// The display point (fractions kept) that shows the image point (x, y): the
+// inverse of DisplayToImage, for drawing on the picture at image places.
+void ImageToDisplay(const PipelineSettings& settings, std::int32_t imageWidth, std::int32_t imageHeight, double x,
+                    double y, double* displayX, double* displayY);
 
 // One run of a fresh pipeline; throws as DisplayPipeline::Run.
 Raster RunPipeline(const Component& component, const SourceImage& image, const PipelineSettings& settings,

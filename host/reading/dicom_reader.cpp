@@ -102,18 +102,6 @@ std::int32_t ReadFrameCount(DcmDataset& data, const std::string& path)
     return static_cast<std::int32_t>(frames);
 }
 
-// Samples of one frame as the attributes give them, before any decoder runs.
-std::uint64_t StoredFrameSamples(DcmDataset& data)
-{
-    Uint16 rows = 0;
-    Uint16 columns = 0;
-    Uint16 samples = 1;
-    data.findAndGetUint16(DCM_Rows, rows);
-    data.findAndGetUint16(DCM_Columns, columns);
-    data.findAndGetUint16(DCM_SamplesPerPixel, samples);
-    return std::uint64_t{rows} * columns * samples;
-}
-
 // DCMTK's JPEG decoder first walks each fragment's markers for the sample
 // precision and, on a TEM marker (FF01) before the frame header, never moves
 // on. The same walk, which always moves on: true when it meets a TEM. Where
@@ -250,6 +238,7 @@ struct DicomFile::State {
     Palette palette;
     std::vector<NamedWindow> windows;
     std::vector<std::string> notes;
+    std::shared_ptr<const DicomAttributes> attributes;
     // Native (or decoded by DCMTK) pixel data.
     DcmElement* pixels = nullptr;
     // JPEG 2000: the fragments and the first fragment of each frame.
@@ -405,6 +394,14 @@ DicomFile::DicomFile(const std::string& path) : state_(std::make_unique<State>()
         Fail(path, std::string("not a DICOM, binary PGM or PPM file (") + status.text() + ")");
     }
     DcmDataset& data = *s.file.getDataset();
+    s.attributes = std::make_shared<const DicomAttributes>(ReadDicomAttributes(data));
+    if (s.attributes->hasPixelData) {
+        // Before any decoder makes buffers of the sizes the header claims.
+        const std::string problem = SizeProblem(*s.attributes);
+        if (!problem.empty()) {
+            Fail(path, "unsupported DICOM: " + problem);
+        }
+    }
 
     const E_TransferSyntax original = data.getOriginalXfer();
     const DcmXfer originalXfer(original);
@@ -421,22 +418,9 @@ DicomFile::DicomFile(const std::string& path) : state_(std::make_unique<State>()
     }
     const std::string storedPhotometric = Text(data, DCM_PhotometricInterpretation);
     s.frames = ReadFrameCount(data, path);
-    const std::uint64_t frameSamples = StoredFrameSamples(data);
-    if (frameSamples > kFrameSamplesLimit.most) {
-        Fail(path, OverLimit(kFrameSamplesLimit, frameSamples));
-    }
     if (originalXfer.isEncapsulated()) {
         s.compression = originalXfer.getXferName();
         if (!jpeg2000) {
-            // DCMTK's decoders decode every frame at once, into the size the
-            // attributes give: checked before they take it.
-            Uint16 bitsAllocated = 8;
-            data.findAndGetUint16(DCM_BitsAllocated, bitsAllocated);
-            const std::uint64_t decoded =
-                frameSamples * ((std::uint64_t{bitsAllocated} + 7) / 8) * static_cast<std::uint64_t>(s.frames);
-            if (decoded > kDecodedLimit.most) {
-                Fail(path, OverLimit(kDecodedLimit, decoded));
-            }
             if (original != EXS_RLELossless && original != EXS_JPEGLSLossless && original != EXS_JPEGLSLossy) {
                 CheckJpegFragments(data, original, path);
             }
@@ -549,6 +533,11 @@ std::int32_t DicomFile::FrameCount() const
     return state_->frames;
 }
 
+const std::shared_ptr<const DicomAttributes>& DicomFile::Attributes() const
+{
+    return state_->attributes;
+}
+
 SourceImage DicomFile::Frame(std::int32_t frame) const
 {
     const State& s = *state_;
@@ -562,6 +551,7 @@ SourceImage DicomFile::Frame(std::int32_t frame) const
     image.windows = s.windows;
     image.frame = frame;
     image.frameCount = s.frames;
+    image.attributes = s.attributes;
     image.conversions.insert(image.conversions.begin(), s.notes.begin(), s.notes.end());
 
     std::string text = "DICOM " + s.layout.photometric + " " + std::to_string(layout.columns) + "x" +

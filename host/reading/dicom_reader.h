@@ -23,6 +23,7 @@ public:
     DicomFile& operator=(DicomFile&&) noexcept;
 
     std::int32_t FrameCount() const;
+    const std::shared_ptr<const DicomAttributes>& Attributes() const;
     // frame is 1-based. Throws ToolError (BadInput).
     SourceImage Frame(std::int32_t frame) const;
 

@@ -41,9 +41,21 @@ std::int32_t DicomFile::FrameCount() const
     return 0;
 }
 
+const std::shared_ptr<const DicomAttributes>& DicomFile::Attributes() const
+{
+    static const std::shared_ptr<const DicomAttributes> none;
+    return none;
+}
+
 SourceImage DicomFile::Frame(std::int32_t /*frame*/) const
 {
     throw ToolError(ExitCode::BadInput, "DICOM input is not supported in this build");
+}
+
+DicomAttributes ReadDicomAttributes(const std::string& path)
+{
+    DicomFile refused(path);  // throws, saying why
+    return {};
 }
 
 }  // namespace zyp_display

@@ -53,6 +53,11 @@ std::int32_t ImageFile::FrameCount() const
     return dicom_ ? dicom_->FrameCount() : 1;
 }
 
+std::shared_ptr<const DicomAttributes> ImageFile::Attributes() const
+{
+    return dicom_ ? dicom_->Attributes() : nullptr;
+}
+
 SourceImage ImageFile::Frame(std::int32_t frame) const
 {
     if (dicom_) {

@@ -19,6 +19,8 @@ public:
 
     bool IsDicom() const { return dicom_ != nullptr; }
     std::int32_t FrameCount() const;
+    // The DICOM header's attributes; null for PGM and PPM files.
+    std::shared_ptr<const DicomAttributes> Attributes() const;
     // frame is 1-based. Throws ToolError (BadInput).
     SourceImage Frame(std::int32_t frame) const;
 

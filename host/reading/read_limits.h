@@ -27,8 +27,11 @@ inline constexpr std::uint64_t kLimitBytes = std::uint64_t{2} << 30;
 inline constexpr ReadLimit kFileLimit{"file size", kLimitBytes, "bytes"};
 // A deflated data set once inflated.
 inline constexpr ReadLimit kInflatedLimit{"inflated data set", kLimitBytes, "bytes"};
-// Compressed pixel data that the DICOM decoders turn into every frame at once.
+// The pixel data of every frame of a file, decoded (the DICOM decoders
+// decode a file's frames at once).
 inline constexpr ReadLimit kDecodedLimit{"decoded pixel data", kLimitBytes, "bytes"};
+// One frame as stored, decoded.
+inline constexpr ReadLimit kFrameBytesLimit{"bytes in one frame", kLimitBytes / 2, "bytes"};
 // One frame's samples: each is held as a 32-bit word while it is converted.
 inline constexpr ReadLimit kFrameSamplesLimit{"samples in one frame", kLimitBytes / 4, "samples"};
 // Frames are numbered in 32 bits, as the tools and the viewer count them.

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "reading/dicom_attributes.h"
 
 namespace zyp_display {
 
@@ -45,7 +48,22 @@ struct SourceImage {
     std::vector<std::string> conversions;
     // One line for the user: kind, size, sample type, frame, conversions.
     std::string description;
+    // What the DICOM header says (patient, series, geometry); null for PGM
+    // and PPM files. Shared by every frame and cached slice of one file.
+    std::shared_ptr<const DicomAttributes> attributes;
 };
+
+// One pixel as the image holds it: the stored sample (as the library reads it:
+// the bits up to highBit, signed when pixelRepresentation says so) and its
+// real value, or for colour images the red, green and blue bytes.
+struct PixelValue {
+    bool colour = false;
+    std::int32_t stored = 0;
+    double real = 0.0;
+    unsigned char rgb[3] = {0, 0, 0};
+};
+// column and row count from the top-left corner; false outside the image.
+bool PixelAt(const SourceImage& image, std::int32_t column, std::int32_t row, PixelValue* value);
 
 // Bytes a buffer of this image must hold; 0 when the size is out of range.
 std::int64_t SourceBytes(PixelFormat format, std::int32_t width, std::int32_t height);

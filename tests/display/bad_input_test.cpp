@@ -63,7 +63,8 @@ using Args = std::vector<std::string>;
 
 const BadCase kBadCases[] = {
     {"MissingFile", [](Folder f) { return Args{(f / "absent.dcm").string()}; }, 3, "cannot open"},
-    {"Directory", [](Folder f) { return Args{f.string()}; }, 3, "not a regular file"},
+    // A folder is read as a series; one without images is refused.
+    {"FolderWithoutImages", [](Folder f) { return Args{f.string()}; }, 3, "no image in the input (0 files: 0 series)"},
     {"EmptyFile", [](Folder f) { return Args{Pgm(f, "", 0)}; }, 3, "empty file"},
     {"NotAnImage",
      [](Folder f) {

@@ -65,6 +65,10 @@ bool WriteDicom(const std::string& path, const DicomLayout& layout)
             ok = ok && data->putAndInsertString(tag, text->c_str()).good();
         }
     }
+    for (const auto& [tag, value] : layout.attributes) {
+        const DcmTagKey key(static_cast<Uint16>(tag >> 16), static_cast<Uint16>(tag & 0xFFFF));
+        ok = ok && data->putAndInsertString(key, value.c_str()).good();
+    }
     if (!layout.paletteDescriptor.empty()) {
         const DcmTagKey descriptors[3] = {DCM_RedPaletteColorLookupTableDescriptor,
                                           DCM_GreenPaletteColorLookupTableDescriptor,

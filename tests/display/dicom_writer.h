@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace display_test {
@@ -40,6 +41,9 @@ struct DicomLayout {
     // and data words, red, green, blue.
     std::vector<std::uint16_t> paletteDescriptor;
     std::vector<std::uint16_t> paletteData[3];
+    // Further attributes as text, the tag as (group << 16) | element, the
+    // value representation the dictionary's: patient, series, geometry.
+    std::vector<std::pair<std::uint32_t, std::string>> attributes;
 };
 
 // A layout of columns x rows, every bit of its samples stored.

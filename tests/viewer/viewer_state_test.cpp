@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -211,7 +213,7 @@ TEST(ViewerState, AResizeRefitsUntilTheUserZoomsAndResetReturnsToTheStart)
     Drag(state, Button::Right, 0, 0, 40, 40);
     state.Apply(KeyEvent(Key::Reset));
     const PipelineSettings reset = state.Settings();
-    EXPECT_EQ(zyp_view::DisplayArguments(reset, 0), zyp_view::DisplayArguments(start, 0));
+    EXPECT_EQ(zyp_view::DisplayArguments(reset, 0, false, {}), zyp_view::DisplayArguments(start, 0, false, {}));
     EXPECT_FALSE(reset.lens);
 }
 
@@ -258,11 +260,162 @@ INSTANTIATE_TEST_SUITE_P(Orientations, LensUnderTheMouse, ::testing::ValuesIn(kO
                              return keys.empty() ? std::string("None") : keys;
                          });
 
+struct OrientationTextCase {
+    const char* keys;
+    const char* text;
+};
+
+// The status names the net turn and flip in the user's own keys: the last
+// flip key's flip, the last turn key's direction, the last kind of key last.
+const OrientationTextCase kOrientationTexts[] = {
+    {"", ""},
+    {"rrrv", "TURN L 270 FLIP V"},
+    {"vrrr", "FLIP V TURN L 270"},
+    {"tv", "TURN R 90 FLIP V"},
+    {"rrrrrv", "TURN L 90 FLIP V"},
+    {"rt", ""},
+    {"rr", "TURN 180"},
+    {"hv", "TURN 180"},
+    {"h", "FLIP H"},
+    {"hvh", "TURN 180 FLIP H"},
+    {"rhv", "TURN L 270"},
+    {"trrh", "TURN L 90 FLIP H"},
+};
+
+class OrientationTexts : public ::testing::TestWithParam<OrientationTextCase> {};
+
+TEST_P(OrientationTexts, SayTheNetEffectInTheUsersKeysAndMeanIt)
+{
+    const OrientationTextCase& c = GetParam();
+    ViewerState state(400, 300, 512, 512);
+    Type(state, c.keys);
+    EXPECT_EQ(state.OrientationText(), c.text);
+    // Pressing what the text says, in its order, gives the same view.
+    std::string keys;
+    std::string word;
+    std::istringstream words(c.text);
+    while (words >> word) {
+        if (word == "FLIP") {
+            words >> word;
+            keys += word == "V" ? "v" : "h";
+        } else if (word == "TURN") {
+            words >> word;
+            if (word == "180") {
+                keys += "rr";
+            } else {
+                int degrees = 0;
+                words >> degrees;
+                keys += std::string(static_cast<std::size_t>(degrees / 90), word == "L" ? 'r' : 't');
+            }
+        }
+    }
+    ViewerState again(400, 300, 512, 512);
+    Type(again, keys);
+    EXPECT_EQ(zyp_view::DisplayArguments(again.Settings(), 0, false, {}),
+              zyp_view::DisplayArguments(state.Settings(), 0, false, {}))
+        << keys;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, OrientationTexts, ::testing::ValuesIn(kOrientationTexts),
+                         [](const auto& info) {
+                             const std::string keys = info.param.keys;
+                             return keys.empty() ? std::string("None") : keys;
+                         });
+
+TEST(ViewerState, MeasureModeDrawsARulerOnImagePointsInsteadOfWindowingAndDeleteClearsIt)
+{
+    ViewerState state(400, 300, 512, 512);
+    state.SetShownWindow(40.0, 400.0);
+    Type(state, "r+");
+    state.Apply(KeyEvent(Key::Measure));
+    EXPECT_TRUE(state.measuring());
+    Drag(state, Button::Left, 100, 80, 250, 200);
+    const PipelineSettings s = state.Settings();
+    EXPECT_EQ(s.window, PipelineSettings::Window::FromImage);
+    const zyp_display::Ruler ruler = state.ruler();
+    ASSERT_TRUE(ruler.shown);
+    double x = 0.0, y = 0.0;
+    zyp_display::DisplayToImage(s, 512, 512, 100.5, 80.5, &x, &y);
+    EXPECT_DOUBLE_EQ(ruler.x0, x);
+    EXPECT_DOUBLE_EQ(ruler.y0, y);
+    zyp_display::DisplayToImage(s, 512, 512, 250.5, 200.5, &x, &y);
+    EXPECT_DOUBLE_EQ(ruler.x1, x);
+    EXPECT_DOUBLE_EQ(ruler.y1, y);
+    // The view changes; the ruler's image points stay.
+    Type(state, "hv-");
+    Drag(state, Button::Right, 10, 10, 60, 30);
+    EXPECT_DOUBLE_EQ(state.ruler().x1, ruler.x1);
+    EXPECT_NE(zyp_view::DisplayArguments(state.Settings(), 0, false, state.ruler()).find("--ruler "),
+              std::string::npos);
+    // Out of measure mode a left drag windows again and leaves the ruler.
+    state.Apply(KeyEvent(Key::Measure));
+    Drag(state, Button::Left, 100, 100, 130, 120);
+    EXPECT_EQ(state.Settings().window, PipelineSettings::Window::Given);
+    EXPECT_TRUE(state.ruler().shown);
+    EXPECT_EQ(state.Apply(KeyEvent(Key::ClearRuler)), zyp_view::kRedraw);
+    EXPECT_FALSE(state.ruler().shown);
+    EXPECT_EQ(state.Apply(KeyEvent(Key::ClearRuler)), zyp_view::kNothing);
+}
+
+TEST(ViewerState, CinePlaysTheFramesOnTicksLoopingAtARateTheKeysStep)
+{
+    InputEvent tick;
+    tick.kind = InputEvent::Kind::Tick;
+    ViewerState single(400, 300, 64, 64);
+    single.SetFrames(1, 1);
+    EXPECT_EQ(single.Apply(KeyEvent(Key::Cine)), zyp_view::kNothing);  // nothing to play
+
+    ViewerState state(400, 300, 64, 64);
+    state.SetFrames(2, 3);
+    EXPECT_EQ(state.Apply(tick), zyp_view::kNothing);  // paused
+    EXPECT_DOUBLE_EQ(state.cineRate(), zyp_view::kDefaultCineRate);
+    EXPECT_EQ(state.Apply(KeyEvent(Key::Cine)), zyp_view::kCine | zyp_view::kRedraw);
+    std::vector<int> frames;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(state.Apply(tick), zyp_view::kFrame | zyp_view::kRedraw);
+        frames.push_back(state.frame());
+    }
+    EXPECT_EQ(frames, (std::vector<int>{3, 1, 2, 3}));
+    state.Apply(KeyEvent(Key::Cine));
+    EXPECT_FALSE(state.playing());
+    EXPECT_EQ(state.Apply(tick), zyp_view::kNothing);
+
+    // A file's own rate is the start; the keys step through the table from it.
+    state.SetCineRate(8.0);
+    state.Apply(KeyEvent(Key::CineFaster));
+    EXPECT_DOUBLE_EQ(state.cineRate(), 10.0);
+    state.SetCineRate(7.0);
+    state.Apply(KeyEvent(Key::CineSlower));
+    EXPECT_DOUBLE_EQ(state.cineRate(), 5.0);
+    state.SetCineRate(1000.0);
+    EXPECT_DOUBLE_EQ(state.cineRate(), 60.0);
+    EXPECT_EQ(state.Apply(KeyEvent(Key::CineFaster)), zyp_view::kNothing);
+    state.SetCineRate(-3.0);
+    EXPECT_DOUBLE_EQ(state.cineRate(), 60.0);
+}
+
+TEST(ViewerState, TheNewKeysHaveTheirCharactersAndInvertOverlaysAndSaveDoWhatTheySay)
+{
+    const std::pair<char, Key> keys[] = {{'o', Key::Overlays}, {'m', Key::Measure},    {' ', Key::Cine},
+                                         {',', Key::CineSlower}, {'.', Key::CineFaster}, {'i', Key::Invert},
+                                         {'s', Key::Save}};
+    for (const auto& [character, key] : keys) {
+        EXPECT_EQ(zyp_view::KeyForCharacter(character), key) << character;
+    }
+    ViewerState state(400, 300, 64, 64);
+    EXPECT_TRUE(state.overlays());
+    Type(state, "oi");
+    EXPECT_FALSE(state.overlays());
+    EXPECT_TRUE(state.Settings().invert);
+    EXPECT_NE(zyp_view::DisplayArguments(state.Settings(), 0, false, {}).find(" --invert"), std::string::npos);
+    EXPECT_EQ(state.Apply(KeyEvent(Key::Save)), zyp_view::kSave);
+}
+
 TEST(ViewerOptions, BadCommandLinesAreUsageErrors)
 {
     const std::vector<std::vector<std::string>> cases = {
         {"--size"}, {"--size", "100"}, {"--size", "20x300"}, {"--frame", "0"}, {"--frame", "2"},
-        {"--bogus"}, {"a.pgm", "b.pgm"},
+        {"--bogus"}, {"--frame", "2", "a.pgm", "b.pgm"}, {"--cache-size", "-1"}, {"--cache-size", "lots"},
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(arguments.front());

@@ -59,18 +59,15 @@ const std::string& OptionValue(const std::vector<std::string>& arguments, std::s
     return arguments[++*at];
 }
 
-void TakeInput(const std::string& argument, std::string* input)
+void TakeInputs(const std::string& argument, std::vector<std::string>* inputs)
 {
     if (!argument.empty() && argument[0] == '-' && argument != "-") {
         Usage("unknown option " + argument);
     }
-    if (!input->empty()) {
-        Usage("more than one input file: " + *input + ", " + argument);
-    }
     if (argument.empty()) {
         Usage("empty input file name");
     }
-    *input = argument;
+    inputs->push_back(argument);
 }
 
 }  // namespace zyp_display

@@ -9,16 +9,48 @@
 
 #include "pipeline/contact_sheet.h"
 #include "pipeline/display_pipeline.h"
+#include "pipeline/view_annotations.h"
 #include "reading/image_file.h"
 #include "library_host/library_host.h"
 #include "options.h"
 #include "reading/phantom.h"
 #include "drawing/png_writer.h"
+#include "series/series_scan.h"
 #include "tool_error.h"
 
 using namespace zyp_display;
 
 namespace {
+
+// The slice of a series as zyp-view lists and orders them; *picked says which.
+SourceImage ReadSeriesSlice(const std::vector<std::string>& inputs, int seriesGiven, int sliceGiven,
+                            std::string* picked)
+{
+    SeriesScan scan(inputs);
+    scan.Finish();
+    const std::vector<Series>& list = scan.series();
+    if (list.empty()) {
+        throw ToolError(ExitCode::BadInput, "no image in the input (" + scan.Summary() + ")" +
+                                                (scan.problems().empty() ? "" : ": " + scan.problems().front()));
+    }
+    const int seriesNumber = seriesGiven == 0 ? 1 : seriesGiven;
+    if (seriesNumber > static_cast<int>(list.size())) {
+        throw ToolError(ExitCode::BadInput, "--series " + std::to_string(seriesNumber) + ": the input has " +
+                                                std::to_string(list.size()) + " series");
+    }
+    const Series& series = list[static_cast<std::size_t>(seriesNumber - 1)];
+    const int sliceNumber = sliceGiven == 0 ? 1 : sliceGiven;
+    if (sliceNumber > static_cast<int>(series.slices.size())) {
+        throw ToolError(ExitCode::BadInput, "--slice " + std::to_string(sliceNumber) + ": series " +
+                                                std::to_string(seriesNumber) + " has " +
+                                                std::to_string(series.slices.size()) + " slices");
+    }
+    const SliceKey& key = series.slices[static_cast<std::size_t>(sliceNumber - 1)].key;
+    *picked = ", series " + std::to_string(seriesNumber) + " of " + std::to_string(list.size()) + " [" +
+              series.Label() + "], slice " + std::to_string(sliceNumber) + " of " +
+              std::to_string(series.slices.size()) + " (" + scan.Summary() + ")";
+    return ImageFile(key.path).Frame(key.frame);
+}
 
 int Run(const std::vector<std::string>& arguments)
 {
@@ -31,10 +63,21 @@ int Run(const std::vector<std::string>& arguments)
         std::cout << "zyp-display " ZYP_VERSION "\n";
         return 0;
     }
-    if (options.input.empty() && options.frame != 0) {
+    if (options.inputs.empty() && options.frame != 0) {
         throw ToolError(ExitCode::Usage, "--frame needs a DICOM input file (see --help)");
     }
-    const SourceImage image = options.input.empty() ? MakePhantom() : ReadImageFile(options.input, options.frame);
+    std::string picked;
+    SourceImage image;
+    if (options.inputs.empty()) {
+        image = MakePhantom();
+    } else if (IsOneImageFile(options.inputs) && options.series == 0 && options.slice == 0) {
+        image = ReadImageFile(options.inputs.front(), options.frame);
+    } else {
+        if (options.frame != 0) {
+            throw ToolError(ExitCode::Usage, "--frame applies to one input file; give --series and --slice");
+        }
+        image = ReadSeriesSlice(options.inputs, options.series, options.slice, &picked);
+    }
 
     Raster result;
     PipelineReport report;
@@ -46,6 +89,13 @@ int Run(const std::vector<std::string>& arguments)
                                            " CLASS");
         } else {
             result = RunPipeline(component, image, options.pipeline, &report);
+            if (options.annotations.overlays || options.annotations.ruler.shown) {
+                // The viewer's picture is RGB; so is this one with annotations.
+                Raster colour(result.width, result.height, 3);
+                PasteRaster(colour, result, 0, 0);
+                result = std::move(colour);
+                DrawAnnotations(result, image, options.pipeline, report, options.annotations);
+            }
         }
     }
     WritePng(options.output, result);
@@ -57,7 +107,7 @@ int Run(const std::vector<std::string>& arguments)
                       << " minimum)";
         }
     }
-    std::cout << " -> " << options.output << " (" << result.width << "x" << result.height << ")\n";
+    std::cout << picked << " -> " << options.output << " (" << result.width << "x" << result.height << ")\n";
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include <cmath>
+
 #include "command_line.h"
 
 namespace zyp_display {
@@ -41,6 +43,10 @@ Options ParseOptions(const std::vector<std::string>& arguments)
             options.library = value();
         } else if (arg == "--frame") {
             options.frame = static_cast<int>(ParseInteger(value(), arg, 1, 1000000));
+        } else if (arg == "--series") {
+            options.series = static_cast<int>(ParseInteger(value(), arg, 1, 1000000));
+        } else if (arg == "--slice") {
+            options.slice = static_cast<int>(ParseInteger(value(), arg, 1, 10000000));
         } else if (arg == "--sheet") {
             options.sheet = true;
         } else if (arg == "--window") {
@@ -118,15 +124,42 @@ Options ParseOptions(const std::vector<std::string>& arguments)
                 Usage("--lens: X1 must be above X0 and Y1 above Y0");
             }
             sheetConflicts.push_back(arg);
+        } else if (arg == "--invert") {
+            p.invert = true;
+            sheetConflicts.push_back(arg);
+        } else if (arg == "--overlays") {
+            options.annotations.overlays = true;
+            sheetConflicts.push_back(arg);
+        } else if (arg == "--ruler") {
+            const std::vector<std::string> parts = Split(value(), ',');
+            if (parts.size() != 4) {
+                Usage("--ruler wants X0,Y0,X1,Y1");
+            }
+            Ruler& ruler = options.annotations.ruler;
+            ruler.shown = true;
+            double* ends[4] = {&ruler.x0, &ruler.y0, &ruler.x1, &ruler.y1};
+            for (int k = 0; k < 4; ++k) {
+                *ends[k] = ParseDouble(parts[k], arg);
+                if (std::fabs(*ends[k]) > 1e6) {
+                    Usage("--ruler: the ends must lie within 1000000 pixels of the image");
+                }
+            }
+            sheetConflicts.push_back(arg);
         } else if (arg == "--lens-factor") {
             lensFactorSeen = true;
             p.lensFactor = PositiveFactor(value(), arg);
         } else {
-            TakeInput(arg, &options.input);
+            TakeInputs(arg, &options.inputs);
         }
     }
     if (options.help || options.version) {
         return options;
+    }
+    if (options.frame != 0 && (options.series != 0 || options.slice != 0)) {
+        Usage("give --frame for one file, or --series and --slice; not both");
+    }
+    if (options.inputs.empty() && (options.series != 0 || options.slice != 0)) {
+        Usage("--series and --slice need input files or folders");
     }
     if (lensFactorSeen && !p.lens) {
         Usage("--lens-factor needs --lens");
@@ -142,13 +175,17 @@ Options ParseOptions(const std::vector<std::string>& arguments)
 
 const char* HelpText()
 {
-    return R"(Usage: zyp-display [options] [INPUT]
+    return R"(Usage: zyp-display [options] [INPUT...]
 
 Shows an image the way a host imaging application does: every step is a call
 into the ZYPDynamicOperations library, loaded as a COM server.
 
 INPUT is a DICOM file, a binary PGM (P5, 8 or 16 bits) or a binary PPM (P6).
-Without INPUT a built-in synthetic 16-bit CT-like phantom is used. DICOM:
+Several inputs, a folder (searched recursively) or a DICOMDIR are read into
+series as zyp-view reads them: by Series Instance UID, each in slice order
+(position along the slice normal, else instance number, else file name), a
+multi-frame file a series of its frames; files that are no image are skipped
+and counted; --series and --slice pick the image. Without INPUT a built-in synthetic 16-bit CT-like phantom is used. DICOM:
   monochrome of 8 or 16 bits, signed or unsigned, with rescale and windows;
   1-bit (shown as 0 and 255) and 32-bit (brought to 16 bits, the rescale
   adjusted so real values and windows keep their meaning); RGB of 8 or 16 bits
@@ -177,7 +214,21 @@ Options:
   --lens X0,Y0,X1,Y1       magnifier lens over image pixels X0..X1-1, Y0..Y1-1
                            (top-left origin)
   --lens-factor F          lens magnification (default 2)
+  --invert                 invert the displayed grey values (on top of
+                           MONOCHROME1's own inversion)
+  --overlays               draw the viewer's overlays: patient, study, series
+                           and slice text in the corners, window and zoom,
+                           orientation letters on the edges
+  --ruler X0,Y0,X1,Y1      draw a ruler between two image points (pixel
+                           (c, r) covers c..c+1, r..r+1) with its length: mm
+                           by Pixel Spacing, else by Imager Pixel Spacing
+                           ("AT DETECTOR"), else pixels
   --frame N                frame of a multi-frame DICOM file (default 1)
+  --series N               with several inputs, a folder or a DICOMDIR: the
+                           N-th series of the list (default 1), in the order
+                           zyp-view lists them
+  --slice N                slice N of that series (default 1); of a single
+                           multi-frame file, its frame N
   --sheet                  write a labelled contact sheet of every operation
                            instead (takes --window/--auto-window and --frame)
   --library PATH           load this library file instead of the one the

@@ -22,6 +22,14 @@ void PrintReport(long picture, int screenX, int screenY, const ViewSession& sess
               << std::endl;
 }
 
+void SaveAndSay(ViewSession& session)
+{
+    const std::string name = session.SaveShown();
+    if (!name.empty()) {
+        std::cout << "zyp-view: saved " << name << std::endl;
+    }
+}
+
 }  // namespace zyp_view
 
 namespace {
@@ -38,9 +46,12 @@ int Run(const std::vector<std::string>& arguments)
         return 0;
     }
     ViewSession session(options);
+    std::int32_t screenWidth = 0;
+    std::int32_t screenHeight = 0;
+    ScreenWorkArea(&screenWidth, &screenHeight);
     std::int32_t width = 0;
     std::int32_t height = 0;
-    session.InitialCanvas(&width, &height);
+    session.InitialCanvas(screenWidth, screenHeight, &width, &height);
     ViewerState state(width, height, session.image().width, session.image().height);
     session.Attach(state);
     return RunViewerWindow(session, state, options);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 namespace zyp_view {
 namespace {
@@ -88,10 +89,26 @@ const std::vector<KeyBinding>& KeyBindings()
         {'l', Key::Lens, "l", "magnifier lens on or off; it follows the mouse"},
         {'[', Key::LensFactorDown, "[ and ]", "lens magnification down and up (1.5, 2, 3, 4, 6, 8)"},
         {']', Key::LensFactorUp, nullptr, nullptr},
-        {0, Key::PanLeft, "arrow keys", "pan by 32 pixels"},
-        {0, Key::FramePrevious, "Page Up", "previous frame"},
-        {0, Key::FrameNext, "Page Down", "next frame"},
-        {0, Key::Reset, "Home", "back to the start: fitted, upright, the image's window"},
+        {0, Key::PanLeft, "Left and Right", "pan by 32 pixels; with Shift, every arrow key pans"},
+        {0, Key::FramePrevious, "Up or Page Up", "previous slice of the series (frame of a multi-frame file)"},
+        {0, Key::FrameNext, "Down, Page Down", "next slice (frame); the wheel steps slices too"},
+        {0, Key::SliceFirst, "Home and End", "first and last slice (frame)"},
+        {0, Key::SliceLast, nullptr, nullptr},
+        {'n', Key::SeriesNext, "n and p", "next and previous series"},
+        {'p', Key::SeriesPrevious, nullptr, nullptr},
+        {0, Key::SeriesList, "Tab", "series list on or off: number, modality, description and slices of each; "
+                                    "a click on a line shows that series"},
+        {0, Key::Reset, "Backspace", "back to the start: fitted, upright, the image's window"},
+        {'o', Key::Overlays, "o", "overlays on or off: patient, study, series and slice text, window and zoom, "
+                                  "orientation letters on the edges"},
+        {'m', Key::Measure, "m", "measure mode on or off: left drag draws a ruler instead of windowing"},
+        {0, Key::ClearRuler, "Delete", "clear the ruler"},
+        {' ', Key::Cine, "Space", "cine: play or pause the frames, looping"},
+        {',', Key::CineSlower, ", and .", "cine slower and faster (1 to 60 frames a second)"},
+        {'.', Key::CineFaster, nullptr, nullptr},
+        {'i', Key::Invert, "i", "invert the grey values"},
+        {'s', Key::Save, "s", "save the image area as shown (overlays and ruler too) as zyp-view-N.png in the "
+                              "current folder, N the first number not taken"},
         {'q', Key::Quit, "q or Escape", "quit"},
         {27, Key::Quit, nullptr, nullptr},
     };
@@ -122,7 +139,8 @@ const std::vector<WindowPreset>& WindowPresets()
 
 ViewerState::ViewerState(std::int32_t canvasWidth, std::int32_t canvasHeight, std::int32_t imageWidth,
                          std::int32_t imageHeight)
-    : canvasWidth_(canvasWidth), canvasHeight_(canvasHeight), imageWidth_(imageWidth), imageHeight_(imageHeight)
+    : canvasWidth_(canvasWidth), canvasHeight_(canvasHeight), imageWidth_(imageWidth), imageHeight_(imageHeight),
+      outerWidth_(canvasWidth)
 {
 }
 
@@ -146,6 +164,80 @@ void ViewerState::SetFrames(int frame, int count)
 {
     frame_ = frame;
     frameCount_ = count;
+}
+
+void ViewerState::SetSeries(int series, int count)
+{
+    series_ = series;
+    seriesCount_ = count;
+}
+
+std::int32_t ViewerState::SeriesListWidth() const
+{
+    // The list gives way when the window is too narrow for it and an image.
+    return seriesList_ && outerWidth_ >= kSeriesListWidth + 64 ? kSeriesListWidth : 0;
+}
+
+unsigned ViewerState::StepFrame(int frame)
+{
+    frame = std::clamp(frame, 1, std::max(1, frameCount_));
+    if (frame == frame_) {
+        return kNothing;
+    }
+    frame_ = frame;
+    return kFrame | kRedraw;
+}
+
+void ViewerState::SetCineRate(double framesPerSecond)
+{
+    if (framesPerSecond > 0.0 && std::isfinite(framesPerSecond)) {
+        cineRate_ = std::clamp(framesPerSecond, kCineRates[0], kCineRates[std::size(kCineRates) - 1]);
+    }
+}
+
+bool ViewerState::Cursor(std::int32_t* x, std::int32_t* y) const
+{
+    *x = mouseX_;
+    *y = mouseY_;
+    return mouseInside_ && mouseX_ >= 0 && mouseY_ >= 0 && mouseX_ < canvasWidth_ && mouseY_ < canvasHeight_;
+}
+
+void ViewerState::ImagePoint(std::int32_t x, std::int32_t y, double* imageX, double* imageY) const
+{
+    zyp_display::DisplayToImage(Settings(), imageWidth_, imageHeight_, x + 0.5, y + 0.5, imageX, imageY);
+}
+
+std::string ViewerState::OrientationText() const
+{
+    // The net orientation as at most one turn and one flip: the flip that of
+    // the last flip key, the turn counted in the direction of the last turn
+    // key, and whichever kind of key came last said last.
+    const bool mirrored = Mirrored();
+    const int* flip = lastFlipHorizontal_ ? kMirrorLeftRight : kMirrorTopBottom;
+    int turn[4];
+    if (!mirrored) {
+        std::copy(orientation_, orientation_ + 4, turn);
+    } else if (flipLast_) {
+        Multiply(flip, orientation_, turn);  // orientation = flip x turn
+    } else {
+        Multiply(orientation_, flip, turn);  // orientation = turn x flip
+    }
+    // Counter-clockwise degrees of the turn matrix.
+    const int left = turn[0] == 1 ? 0 : turn[0] == -1 ? 180 : turn[1] == 1 ? 90 : 270;
+    std::string turnText;
+    if (left == 180) {
+        turnText = "TURN 180";
+    } else if (left != 0) {
+        turnText = lastTurnRight_ ? "TURN R " + std::to_string(360 - left) : "TURN L " + std::to_string(left);
+    }
+    if (!mirrored) {
+        return turnText;
+    }
+    const std::string flipText = lastFlipHorizontal_ ? "FLIP H" : "FLIP V";
+    if (turnText.empty()) {
+        return flipText;
+    }
+    return flipLast_ ? turnText + " " + flipText : flipText + " " + turnText;
 }
 
 double ViewerState::Factor() const
@@ -206,6 +298,7 @@ PipelineSettings ViewerState::Settings() const
     s.flipHorizontal = o.flipHorizontal;
     s.panX = panX_;
     s.panY = panY_;
+    s.invert = invert_;
     if (lens_ && mouseInside_) {
         double x = 0.0;
         double y = 0.0;
@@ -258,10 +351,51 @@ unsigned ViewerState::OnKey(Key key)
     case Key::Quit: return kQuit;
     case Key::ZoomIn: ZoomAbout(Factor() * kWheelZoomStep, canvasWidth_ / 2, canvasHeight_ / 2); break;
     case Key::ZoomOut: ZoomAbout(Factor() / kWheelZoomStep, canvasWidth_ / 2, canvasHeight_ / 2); break;
-    case Key::RotateLeft: Turn(kTurnLeft); break;
-    case Key::RotateRight: Turn(kTurnRight); break;
-    case Key::FlipVertical: Turn(kMirrorTopBottom); break;
-    case Key::FlipHorizontal: Turn(kMirrorLeftRight); break;
+    case Key::RotateLeft:
+    case Key::RotateRight:
+        Turn(key == Key::RotateLeft ? kTurnLeft : kTurnRight);
+        lastTurnRight_ = key == Key::RotateRight;
+        flipLast_ = false;
+        break;
+    case Key::FlipVertical:
+    case Key::FlipHorizontal:
+        Turn(key == Key::FlipVertical ? kMirrorTopBottom : kMirrorLeftRight);
+        lastFlipHorizontal_ = key == Key::FlipHorizontal;
+        flipLast_ = true;
+        break;
+    case Key::Overlays: overlays_ = !overlays_; break;
+    case Key::Measure: measure_ = !measure_; break;
+    case Key::ClearRuler:
+        if (!ruler_.shown) {
+            return kNothing;
+        }
+        ruler_ = zyp_display::Ruler{};
+        break;
+    case Key::Cine:
+        if (!playing_ && frameCount_ < 2) {
+            return kNothing;
+        }
+        playing_ = !playing_;
+        return kCine | kRedraw;
+    case Key::CineSlower:
+    case Key::CineFaster: {
+        // The next rate of the table beyond the current one.
+        double rate = cineRate_;
+        if (key == Key::CineFaster) {
+            const auto* next = std::upper_bound(std::begin(kCineRates), std::end(kCineRates), cineRate_);
+            rate = next == std::end(kCineRates) ? cineRate_ : *next;
+        } else {
+            const auto* next = std::lower_bound(std::begin(kCineRates), std::end(kCineRates), cineRate_);
+            rate = next == std::begin(kCineRates) ? cineRate_ : *(next - 1);
+        }
+        if (rate == cineRate_) {
+            return kNothing;
+        }
+        cineRate_ = rate;
+        return kCine | kRedraw;
+    }
+    case Key::Invert: invert_ = !invert_; break;
+    case Key::Save: return kSave;
     case Key::AutoWindow: window_ = PipelineSettings::Window::Auto; break;
     case Key::ImageWindow: window_ = PipelineSettings::Window::FromImage; break;
     case Key::PresetSoftTissue:
@@ -293,15 +427,45 @@ unsigned ViewerState::OnKey(Key key)
         frame_ = next;
         return kFrame | kRedraw;
     }
+    case Key::SliceFirst: return StepFrame(1);
+    case Key::SliceLast: return StepFrame(frameCount_);
+    case Key::SeriesNext:
+    case Key::SeriesPrevious: {
+        const int next = series_ + (key == Key::SeriesNext ? 1 : -1);
+        if (next < 1 || next > seriesCount_) {
+            return kNothing;
+        }
+        series_ = next;
+        return kSeries | kRedraw;
+    }
+    case Key::SeriesList: {
+        seriesList_ = !seriesList_;
+        InputEvent resize;
+        resize.kind = InputEvent::Kind::Resize;
+        resize.x = outerWidth_;
+        resize.y = canvasHeight_;
+        Apply(resize);
+        return kRedraw;
+    }
     case Key::Reset: {
         ViewerState fresh(canvasWidth_, canvasHeight_, imageWidth_, imageHeight_);
         fresh.frame_ = frame_;
         fresh.frameCount_ = frameCount_;
+        fresh.series_ = series_;
+        fresh.seriesCount_ = seriesCount_;
+        fresh.seriesList_ = seriesList_;
+        fresh.outerWidth_ = outerWidth_;
         fresh.shownCenter_ = shownCenter_;
         fresh.shownWidth_ = shownWidth_;
         fresh.mouseInside_ = mouseInside_;
         fresh.mouseX_ = mouseX_;
         fresh.mouseY_ = mouseY_;
+        // What the view shows stays; only where and how it is shown starts again.
+        fresh.overlays_ = overlays_;
+        fresh.measure_ = measure_;
+        fresh.ruler_ = ruler_;
+        fresh.playing_ = playing_;
+        fresh.cineRate_ = cineRate_;
         *this = fresh;
         break;
     }
@@ -313,17 +477,36 @@ unsigned ViewerState::Apply(const InputEvent& event)
 {
     switch (event.kind) {
     case InputEvent::Kind::KeyDown: return OnKey(event.key);
-    case InputEvent::Kind::Resize:
-        if (event.x == canvasWidth_ && event.y == canvasHeight_) {
+    case InputEvent::Kind::Tick:
+        if (!playing_ || frameCount_ < 2) {
             return kNothing;
         }
-        canvasWidth_ = std::max<std::int32_t>(1, event.x);
+        frame_ = frame_ % frameCount_ + 1;
+        return kFrame | kRedraw;
+    case InputEvent::Kind::Resize: {
+        // The event gives the window's width: the series list takes its part.
+        outerWidth_ = event.x;
+        const std::int32_t width = std::max<std::int32_t>(1, event.x - SeriesListWidth());
+        if (width == canvasWidth_ && event.y == canvasHeight_) {
+            return kNothing;
+        }
+        canvasWidth_ = width;
         canvasHeight_ = std::max<std::int32_t>(1, event.y);
         return kRedraw;
+    }
     case InputEvent::Kind::Leave:
         mouseInside_ = false;
         return lens_ ? kRedraw : kNothing;
     case InputEvent::Kind::ButtonDown:
+        if (event.x >= canvasWidth_ && SeriesListWidth() > 0) {
+            // A line of the series list: that series.
+            const int line = event.y / kSeriesListLine;
+            if (event.button != Button::Left || line < 0 || line >= seriesCount_ || line + 1 == series_) {
+                return kNothing;
+            }
+            series_ = line + 1;
+            return kSeries | kRedraw;
+        }
         mouseInside_ = true;
         mouseX_ = event.x;
         mouseY_ = event.y;
@@ -333,6 +516,14 @@ unsigned ViewerState::Apply(const InputEvent& event)
         drag_ = event.button;
         dragX_ = event.x;
         dragY_ = event.y;
+        if (drag_ == Button::Left && measure_) {
+            // A new ruler from here; it shows once the mouse moves.
+            ruler_ = zyp_display::Ruler{};
+            ImagePoint(event.x, event.y, &ruler_.x0, &ruler_.y0);
+            ruler_.x1 = ruler_.x0;
+            ruler_.y1 = ruler_.y0;
+            return kNothing;
+        }
         dragCenter_ = window_ == PipelineSettings::Window::Given ? windowCenter_ : shownCenter_;
         dragWidth_ = window_ == PipelineSettings::Window::Given ? windowWidth_ : shownWidth_;
         dragPanX_ = panX_;
@@ -347,6 +538,10 @@ unsigned ViewerState::Apply(const InputEvent& event)
         if (event.wheel == 0) {
             return kNothing;
         }
+        if (frameCount_ > 1 && !event.control) {
+            // A stack: the wheel turned towards the user goes on through it.
+            return StepFrame(frame_ - event.wheel);
+        }
         ZoomAbout(Factor() * std::pow(kWheelZoomStep, event.wheel), event.x, event.y);
         return kRedraw;
     case InputEvent::Kind::Motion: {
@@ -356,6 +551,11 @@ unsigned ViewerState::Apply(const InputEvent& event)
         mouseY_ = event.y;
         const std::int32_t dx = event.x - dragX_;
         const std::int32_t dy = event.y - dragY_;
+        if (drag_ == Button::Left && measure_) {
+            ImagePoint(event.x, event.y, &ruler_.x1, &ruler_.y1);
+            ruler_.shown = true;
+            return kRedraw;
+        }
         if (drag_ == Button::Left) {
             // Right widens, down raises the centre; the step follows the
             // width the drag started from, so narrow and wide windows both
@@ -378,7 +578,7 @@ unsigned ViewerState::Apply(const InputEvent& event)
     return kNothing;
 }
 
-std::string DisplayArguments(const PipelineSettings& s, int frame)
+std::string DisplayArguments(const PipelineSettings& s, int frame, bool overlays, const zyp_display::Ruler& ruler)
 {
     std::string text = "--display " + std::to_string(s.displayWidth) + "x" + std::to_string(s.displayHeight);
     text += (s.bicubic ? " --bicubic " : " --zoom ") + Number(s.factor);
@@ -398,6 +598,16 @@ std::string DisplayArguments(const PipelineSettings& s, int frame)
         text += " --lens " + std::to_string(s.lensLeft) + "," + std::to_string(s.lensTop) + "," +
                 std::to_string(s.lensRight) + "," + std::to_string(s.lensBottom) + " --lens-factor " +
                 Number(s.lensFactor);
+    }
+    if (s.invert) {
+        text += " --invert";
+    }
+    if (overlays) {
+        text += " --overlays";
+    }
+    if (ruler.shown) {
+        text += " --ruler " + Number(ruler.x0) + "," + Number(ruler.y0) + "," + Number(ruler.x1) + "," +
+                Number(ruler.y1);
     }
     if (frame > 0) {
         text += " --frame " + std::to_string(frame);

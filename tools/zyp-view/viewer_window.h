@@ -14,6 +14,13 @@ namespace zyp_view {
 // Throws zyp_display::ToolError (OutputFailed) when no window can be opened.
 int RunViewerWindow(ViewSession& session, ViewerState& state, const ViewerOptions& options);
 
+// The size of the screen's work area (without task bars), 0 x 0 when the
+// platform cannot say.
+void ScreenWorkArea(std::int32_t* width, std::int32_t* height);
+
+// Saves the image area as shown and prints the file's name (the s key).
+void SaveAndSay(ViewSession& session);
+
 // What a window prints for each picture with --report: a running number, the
 // image area's top-left corner on the screen, and the session's report.
 void PrintReport(long picture, int screenX, int screenY, const ViewSession& session);

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct WindowContext {
 };
 
 const char kClassName[] = "ZypViewWindow";
+constexpr UINT_PTR kCineTimer = 1;
 
 Key KeyOfVirtualKey(WPARAM key)
 {
@@ -29,6 +31,7 @@ Key KeyOfVirtualKey(WPARAM key)
     case VK_PRIOR: return Key::FramePrevious;
     case VK_NEXT: return Key::FrameNext;
     case VK_HOME: return Key::Reset;
+    case VK_DELETE: return Key::ClearRuler;
     case VK_LEFT: return Key::PanLeft;
     case VK_RIGHT: return Key::PanRight;
     case VK_UP: return Key::PanUp;
@@ -70,10 +73,17 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_CLOSE: context->changes |= kQuit; return 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: Paint(window, *context); return 0;
+    case WM_TIMER:
+        if (wParam != kCineTimer) {
+            break;
+        }
+        input.kind = InputEvent::Kind::Tick;
+        context->changes |= context->state->Apply(input);
+        return 0;
     case WM_SIZE:
         input.kind = InputEvent::Kind::Resize;
         input.x = LOWORD(lParam);
-        input.y = HIWORD(lParam) - kOverlayHeight;
+        input.y = HIWORD(lParam) - kStatusHeight;
         context->changes |= context->state->Apply(input);
         return 0;
     case WM_LBUTTONDOWN:
@@ -162,6 +172,17 @@ void Keep(WindowContext& context, const zyp_display::Raster& picture)
 
 }  // namespace
 
+void ScreenWorkArea(std::int32_t* width, std::int32_t* height)
+{
+    RECT area{};
+    *width = 0;
+    *height = 0;
+    if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0)) {
+        *width = area.right - area.left;
+        *height = area.bottom - area.top;
+    }
+}
+
 int RunViewerWindow(ViewSession& session, ViewerState& state, const ViewerOptions& options)
 {
     HINSTANCE instance = GetModuleHandleA(nullptr);
@@ -176,7 +197,7 @@ int RunViewerWindow(ViewSession& session, ViewerState& state, const ViewerOption
         NoWindow("RegisterClassEx");
     }
     const DWORD style = WS_OVERLAPPEDWINDOW;
-    RECT frame{0, 0, state.canvasWidth(), state.canvasHeight() + kOverlayHeight};
+    RECT frame{0, 0, state.canvasWidth(), state.canvasHeight() + kStatusHeight};
     AdjustWindowRect(&frame, style, FALSE);
     const std::string title = "zyp-view: " + session.image().description;
     HWND window = CreateWindowExA(0, kClassName, title.c_str(), style, 0, 0, frame.right - frame.left,
@@ -210,9 +231,18 @@ int RunViewerWindow(ViewSession& session, ViewerState& state, const ViewerOption
         if (quit || (context.changes & kQuit)) {
             break;
         }
+        if (context.changes & kCine) {
+            // A timer of the state's rate while cine plays; SetTimer replaces the running one.
+            if (state.playing()) {
+                SetTimer(window, kCineTimer, static_cast<UINT>(std::max(1.0, 1000.0 / state.cineRate())), nullptr);
+            } else {
+                KillTimer(window, kCineTimer);
+            }
+        }
         if (context.changes & kFrame) {
             session.LoadFrame(state);
         }
+        const bool save = (context.changes & kSave) != 0;
         if (context.changes & kRedraw) {
             context.changes = kNothing;
             RECT client{};
@@ -220,7 +250,7 @@ int RunViewerWindow(ViewSession& session, ViewerState& state, const ViewerOption
             InputEvent resize;
             resize.kind = InputEvent::Kind::Resize;
             resize.x = client.right - client.left;
-            resize.y = client.bottom - client.top - kOverlayHeight;
+            resize.y = client.bottom - client.top - kStatusHeight;
             state.Apply(resize);
             Keep(context, session.Render(state));
             InvalidateRect(window, nullptr, FALSE);
@@ -233,6 +263,10 @@ int RunViewerWindow(ViewSession& session, ViewerState& state, const ViewerOption
             }
         }
         context.changes = kNothing;
+        if (save) {
+            SaveAndSay(session);
+            context.changes = kRedraw;  // the status lines say what was saved
+        }
     }
     SetWindowLongPtrA(window, GWLP_USERDATA, 0);
     DestroyWindow(window);
