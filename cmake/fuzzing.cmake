@@ -86,3 +86,12 @@ if(TARGET zyp_view_core)
   target_link_options(viewer_state_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
   add_dependencies(fuzzers viewer_state_fuzzer)
 endif()
+
+# Series grouping and slice order over folders of small generated headers.
+if(TARGET zyp_host)
+  add_executable(series_fuzzer ${ZYP_FUZZ_DIR}/series_fuzzer.cpp)
+  target_link_libraries(series_fuzzer PRIVATE zyp_host)
+  target_compile_options(series_fuzzer PRIVATE ${ZYP_WARNINGS} -fsanitize=fuzzer ${ZYP_FUZZ_SANITIZERS})
+  target_link_options(series_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
+  add_dependencies(fuzzers series_fuzzer)
+endif()

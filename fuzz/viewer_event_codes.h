@@ -16,7 +16,8 @@ enum ViewerEventCode : std::uint8_t {
     kEventWheel = 4,       // notches (signed byte), x, y
     kEventResize = 5,      // width, height (bytes: b x 640 / 255 - 2)
     kEventLeave = 6,
-    kEventCodes = 7,
+    kEventTick = 7,        // the cine timer
+    kEventCodes = 8,
 };
 
 }  // namespace zyp_fuzz

@@ -1,5 +1,5 @@
 // The viewer's state machine over streams of events: keys, drags, the wheel,
-// resizes, leaving the window and frame steps, each state drawn through the
+// resizes, leaving the window, cine ticks and frame steps, each state drawn through the
 // display pipeline (kept between pictures, as the viewer keeps it) on objects
 // of the library. Every state must give a picture of its image area or a
 // refusal with a message, and the reset key must give the state the viewer
@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Render(pipeline, state);
 
     constexpr Button kButtons[] = {Button::None, Button::Left, Button::Middle, Button::Right};
-    const int keys = static_cast<int>(Key::Reset) + 1;
+    const int keys = static_cast<int>(Key::SeriesList) + 1;
     for (int n = 0; n < kMaxEvents && !in.empty(); ++n) {
         InputEvent event;
         const std::uint8_t kind = in.Byte();
@@ -185,12 +185,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             event.x = static_cast<std::int32_t>(in.Byte() * kMaxCanvasSide / 255) - 2;
             event.y = static_cast<std::int32_t>(in.Byte() * kMaxCanvasSide / 255) - 2;
             break;
+        case zyp_fuzz::kEventTick:
+            event.kind = InputEvent::Kind::Tick;
+            break;
         default:
             event.kind = InputEvent::Kind::Leave;
             break;
         }
         const unsigned change = state.Apply(event);
-        VIEWER_CHECK((change & ~15u) == 0);
+        VIEWER_CHECK((change & ~127u) == 0);
         if (change & zyp_view::kFrame) {
             VIEWER_CHECK(state.frame() >= 1 && (frames == 0 || state.frame() <= frames));
         }

@@ -31,9 +31,9 @@ ASAN_OPTIONS=detect_leaks=0 "$build/reader_fuzz_seeds" "$build/seeds" ${pydicom_
 export ASAN_OPTIONS="allocator_may_return_null=1:max_allocation_size_mb=64:detect_leaks=1:abort_on_error=1:handle_abort=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-# Two waves, the library's targets with the viewer's state machine and then the
-# image reader targets, so that a small machine holds one wave's processes at a time.
-library_targets=(zoom bicubic_zoom rotate window_level magnifier flip_vertical flip_horizontal viewer_state)
+# Two waves, the library's targets with the viewer's state machine and the
+# series grouping and then the image reader targets, so that a small machine holds one wave's processes at a time.
+library_targets=(zoom bicubic_zoom rotate window_level magnifier flip_vertical flip_horizontal viewer_state series)
 reader_targets=(dicom_native dicom_colour dicom_multiframe dicom_rle dicom_jpeg dicom_jpeg2000 dicom_deflate pnm)
 failed=0
 run_wave() {
@@ -48,6 +48,8 @@ run_wave() {
     case "$t" in
       dicom_*) dictionary=(-dict=fuzz/dicom.dict) ;;
       pnm) dictionary=(-dict=fuzz/pnm.dict) ;;
+      # A dozen files' attributes take a few hundred bytes.
+      series) dictionary=(-max_len=512) ;;
     esac
     "$build/${t}_fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=6144 -malloc_limit_mb=1048576 \
       -print_final_stats=1 -artifact_prefix="$build/findings/$t-" "${dictionary[@]}" \
