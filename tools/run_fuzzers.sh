@@ -44,15 +44,15 @@ run_wave() {
     mkdir -p "$corpus"
     regressions=()
     [ -d "fuzz/regressions/$t" ] && regressions=("fuzz/regressions/$t")
-    dictionary=()
+    options=()
     case "$t" in
-      dicom_*) dictionary=(-dict=fuzz/dicom.dict) ;;
-      pnm) dictionary=(-dict=fuzz/pnm.dict) ;;
+      dicom_*) options=(-dict=fuzz/dicom.dict) ;;
+      pnm) options=(-dict=fuzz/pnm.dict) ;;
       # A dozen files' attributes take a few hundred bytes.
-      series) dictionary=(-max_len=512) ;;
+      series) options=(-max_len=512) ;;
     esac
     "$build/${t}_fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=6144 -malloc_limit_mb=1048576 \
-      -print_final_stats=1 -artifact_prefix="$build/findings/$t-" "${dictionary[@]}" \
+      -print_final_stats=1 -artifact_prefix="$build/findings/$t-" "${options[@]}" \
       "$corpus" "$build/seeds/$t" "${regressions[@]}" >"$build/logs/$t.log" 2>&1 &
     pids[$t]=$!
   done
