@@ -15,8 +15,8 @@
 #include <dcmtk/dcmjpls/djdecode.h>
 #include <dcmtk/oflog/oflog.h>
 
-#include "reading/deflated_dataset.h"
 #include "reading/dicom_pixels.h"
+#include "reading/dicom_prescan.h"
 #include "reading/jpeg2000_decoder.h"
 #include "reading/read_limits.h"
 #include "tool_error.h"
@@ -385,9 +385,12 @@ DicomFile::DicomFile(const std::string& path) : state_(std::make_unique<State>()
     State& s = *state_;
     s.path = path;
 
-    if (const auto inflated = InflatedDatasetBytes(path, kInflatedLimit.most);
-        inflated && *inflated > kInflatedLimit.most) {
+    const DicomPrescan prescan = PrescanDicom(path, kInflatedLimit.most, kItemLimit.most);
+    if (prescan.inflatedBytes > kInflatedLimit.most) {
         Fail(path, OverLimit(kInflatedLimit, kInflatedLimit.most, true));
+    }
+    if (prescan.items > kItemLimit.most) {
+        Fail(path, OverLimit(kItemLimit, kItemLimit.most, true));
     }
     OFCondition status = s.file.loadFile(path.c_str());
     if (status.bad()) {

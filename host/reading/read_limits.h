@@ -27,6 +27,8 @@ inline constexpr std::uint64_t kLimitBytes = std::uint64_t{2} << 30;
 inline constexpr ReadLimit kFileLimit{"file size", kLimitBytes, "bytes"};
 // A deflated data set once inflated.
 inline constexpr ReadLimit kInflatedLimit{"inflated data set", kLimitBytes, "bytes"};
+// Sequence items and compressed fragments: DCMTK makes an object of each.
+inline constexpr ReadLimit kItemLimit{"items and fragments", kLimitBytes / 512, "items"};
 // The pixel data of every frame of a file, decoded (the DICOM decoders
 // decode a file's frames at once).
 inline constexpr ReadLimit kDecodedLimit{"decoded pixel data", kLimitBytes, "bytes"};

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <functional>
 #include <string>
@@ -193,6 +195,28 @@ const BadCase kBadCases[] = {
          return Args{Dicom(f, layout)};
      },
      3, "refused, over the limit on decoded pixel data: 2415919104 bytes, at most 2147483648"},
+    {"DicomFragmentFlood",
+     [](Folder f) {
+         // 2^22 empty fragments spliced in before the sequence delimiter, the file's last 8 bytes.
+         DicomLayout layout = MakeLayout(16, 16, "MONOCHROME2", 1, 8);
+         layout.codestreams = {std::vector<std::uint8_t>(64, 0)};
+         layout.rleFragments = true;
+         layout.bytes = layout.codestreams[0];
+         const std::string path = Dicom(f, layout);
+         std::ifstream in(path, std::ios::binary);
+         std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+         in.close();
+         const unsigned char item[8] = {0xFE, 0xFF, 0x00, 0xE0, 0, 0, 0, 0};
+         std::vector<unsigned char> flood;
+         for (int i = 0; i < (1 << 22); ++i) {
+             flood.insert(flood.end(), item, item + 8);
+         }
+         file.insert(file.end() - 8, flood.begin(), flood.end());
+         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                     static_cast<std::streamsize>(file.size()));
+         return Args{path};
+     },
+     3, "refused, over the limit on items and fragments: more than 4194304 items, at most 4194304"},
     {"DicomDeflateBomb",
      [](Folder f) {
          const std::string path = (f / "bomb.dcm").string();
