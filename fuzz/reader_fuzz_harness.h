@@ -78,6 +78,15 @@ inline void CheckImage(const zyp_display::SourceImage& image, std::int32_t frame
     }
 }
 
+// A refusal is a message for a terminal: one line of printable text.
+inline void CheckRefusal(const zyp_display::ToolError& error)
+{
+    READER_CHECK(error.code() == zyp_display::ExitCode::BadInput && *error.what() != '\0');
+    for (const char* c = error.what(); *c != '\0'; ++c) {
+        READER_CHECK(*c >= 0x20 && *c < 0x7F);
+    }
+}
+
 // Opens the file as the tools do and reads its first, second and last frames
 // (a viewer steps from the first to its neighbours); a refusal is a
 // ToolError with a message, anything else is a finding.
@@ -98,11 +107,11 @@ inline void ReadLikeTheTools(const std::vector<unsigned char>& file)
             try {
                 CheckImage(image.Frame(frame), frame, frames);
             } catch (const zyp_display::ToolError& error) {
-                READER_CHECK(error.code() == zyp_display::ExitCode::BadInput && *error.what() != '\0');
+                CheckRefusal(error);
             }
         }
     } catch (const zyp_display::ToolError& error) {
-        READER_CHECK(error.code() == zyp_display::ExitCode::BadInput && *error.what() != '\0');
+        CheckRefusal(error);
     }
 }
 
