@@ -190,11 +190,12 @@ bool WriteDeflateBomb(const std::string& path, std::uint32_t inflatedBytes)
     z.next_out = dataset.data();
     z.avail_out = static_cast<uInt>(dataset.size());
     const int inflated = inflate(&z, Z_FINISH);
-    dataset.resize(dataset.size() - z.avail_out);
     inflateEnd(&z);
     if (inflated != Z_STREAM_END) {
         return false;
     }
+    // Shrunk by erasing: a resize here makes GCC's sanitizer build warn of a huge fill.
+    dataset.erase(dataset.begin() + static_cast<std::ptrdiff_t>(z.total_out), dataset.end());
     // The image has no Pixel Data, so it is the last element.
     const unsigned char header[] = {0xE0, 0x7F, 0x10, 0x00, 'O', 'B', 0, 0,
                                     static_cast<unsigned char>(inflatedBytes), static_cast<unsigned char>(inflatedBytes >> 8),
