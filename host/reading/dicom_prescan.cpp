@@ -43,6 +43,9 @@ public:
     explicit ItemCounter(std::uint64_t* count) : count_(count) {}
     void Feed(const unsigned char* bytes, std::size_t size)
     {
+        if (size == 0) {
+            return;  // nothing new; memchr may not be handed an empty vector's null data
+        }
         joined_.resize(kept_);
         joined_.insert(joined_.end(), bytes, bytes + size);
         const unsigned char* data = joined_.data();
