@@ -41,7 +41,8 @@ run_wave() {
   local t
   for t in "$@"; do
     corpus="$build/corpus/$t"
-    mkdir -p "$corpus"
+    # A target without seeds (series) starts from its corpus alone.
+    mkdir -p "$corpus" "$build/seeds/$t"
     regressions=()
     [ -d "fuzz/regressions/$t" ] && regressions=("fuzz/regressions/$t")
     options=()
