@@ -49,3 +49,49 @@ add_executable(fuzz_seeds ${ZYP_FUZZ_DIR}/make_seeds.cpp)
 target_include_directories(fuzz_seeds PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/include)
 target_compile_options(fuzz_seeds PRIVATE ${ZYP_WARNINGS})
 add_dependencies(fuzzers fuzz_seeds)
+
+# The image reader targets: the tools' reading code (host/) with coverage
+# feedback and the sanitizers, reading a file built from each input as the
+# tools read any file (DCMTK, OpenJPEG and zlib are Debian's builds). Its read
+# limits are 16 MiB here, within the allocation limit the targets run under.
+if(TARGET zyp_host)
+  target_compile_options(zyp_host PRIVATE -fsanitize=fuzzer-no-link ${ZYP_FUZZ_SANITIZERS})
+  target_compile_definitions(zyp_host PUBLIC ZYP_READ_LIMIT_BYTES=16777216)
+  set(ZYP_READER_FUZZERS dicom_native dicom_colour dicom_multiframe dicom_rle dicom_jpeg dicom_jpeg2000
+    dicom_deflate pnm)
+  foreach(name IN LISTS ZYP_READER_FUZZERS)
+    add_executable(${name}_fuzzer ${ZYP_FUZZ_DIR}/${name}_fuzzer.cpp)
+    target_link_libraries(${name}_fuzzer PRIVATE zyp_host)
+    target_compile_options(${name}_fuzzer PRIVATE ${ZYP_WARNINGS} -fsanitize=fuzzer ${ZYP_FUZZ_SANITIZERS})
+    target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
+    add_dependencies(fuzzers ${name}_fuzzer)
+  endforeach()
+  # Writes their seed corpora: reader_fuzz_seeds <folder> [folder of .dcm files].
+  add_executable(reader_fuzz_seeds ${ZYP_FUZZ_DIR}/make_reader_seeds.cpp
+    ${PROJECT_SOURCE_DIR}/tests/display/dicom_writer.cpp)
+  target_include_directories(reader_fuzz_seeds PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(reader_fuzz_seeds PRIVATE zyp_host)
+  target_compile_options(reader_fuzz_seeds PRIVATE ${ZYP_WARNINGS})
+  target_link_options(reader_fuzz_seeds PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
+  add_dependencies(fuzzers reader_fuzz_seeds)
+endif()
+
+# The viewer's state machine over event streams, drawn through the display
+# pipeline on the core library's objects.
+if(TARGET zyp_view_core)
+  add_executable(viewer_state_fuzzer ${ZYP_FUZZ_DIR}/viewer_state_fuzzer.cpp)
+  target_link_libraries(viewer_state_fuzzer PRIVATE zyp_view_core)
+  target_compile_options(zyp_view_core PRIVATE -fsanitize=fuzzer-no-link ${ZYP_FUZZ_SANITIZERS})
+  target_compile_options(viewer_state_fuzzer PRIVATE ${ZYP_WARNINGS} -fsanitize=fuzzer ${ZYP_FUZZ_SANITIZERS})
+  target_link_options(viewer_state_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
+  add_dependencies(fuzzers viewer_state_fuzzer)
+endif()
+
+# Series grouping and slice order over folders of small generated headers.
+if(TARGET zyp_host)
+  add_executable(series_fuzzer ${ZYP_FUZZ_DIR}/series_fuzzer.cpp)
+  target_link_libraries(series_fuzzer PRIVATE zyp_host)
+  target_compile_options(series_fuzzer PRIVATE ${ZYP_WARNINGS} -fsanitize=fuzzer ${ZYP_FUZZ_SANITIZERS})
+  target_link_options(series_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
+  add_dependencies(fuzzers series_fuzzer)
+endif()

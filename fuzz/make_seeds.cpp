@@ -10,6 +10,7 @@
 
 #include "call_codes.h"
 #include "input_format.h"
+#include "viewer_event_codes.h"
 
 using namespace zyp_fuzz;
 
@@ -410,6 +411,62 @@ void WriteSeeds(const std::filesystem::path& root, const char* target, const std
     }
 }
 
+// The viewer state target: typed keys (zyp_view::Key values), drags, the
+// wheel, resizes and leaving, on each of its pictures.
+struct ViewerSeed {
+    const char* name;
+    std::vector<std::uint8_t> events;
+};
+
+std::vector<std::uint8_t> At(int x, int y)
+{
+    return {0, static_cast<std::uint8_t>((x + 40) / 3), 0, static_cast<std::uint8_t>((y + 40) / 3)};
+}
+
+std::vector<std::uint8_t> Join(std::initializer_list<std::vector<std::uint8_t>> parts)
+{
+    std::vector<std::uint8_t> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+std::vector<std::uint8_t> Keys(std::initializer_list<int> keys)
+{
+    std::vector<std::uint8_t> all;
+    for (int key : keys) all.insert(all.end(), {kEventKey, static_cast<std::uint8_t>(key)});
+    return all;
+}
+
+std::vector<std::uint8_t> Drag(int button, int x0, int y0, int x1, int y1)
+{
+    return Join({{kEventButtonDown, static_cast<std::uint8_t>(button)}, At(x0, y0), {kEventMotion}, At(x1, y0),
+                 {kEventMotion}, At(x1, y1), {kEventButtonUp, static_cast<std::uint8_t>(button)}, At(x1, y1)});
+}
+
+// Key values in the order zyp_view::Key lists them.
+enum : int {
+    kKeyQuit = 1, kKeyZoomIn, kKeyZoomOut, kKeyRotateLeft, kKeyRotateRight, kKeyFlipVertical, kKeyFlipHorizontal,
+    kKeyAutoWindow, kKeyImageWindow, kKeySoftTissue, kKeyLung, kKeyBone, kKeyBrain, kKeyInterpolation, kKeyLens,
+    kKeyLensDown, kKeyLensUp, kKeyPanLeft, kKeyPanRight, kKeyPanUp, kKeyPanDown, kKeyFramePrevious, kKeyFrameNext,
+    kKeyReset,
+};
+
+const std::vector<ViewerSeed> kViewerSeeds = {
+    {"turns-and-flips", Keys({kKeyRotateRight, kKeyRotateRight, kKeyRotateRight, kKeyFlipVertical, kKeyRotateLeft,
+                              kKeyFlipHorizontal, kKeyReset})},
+    {"zoom-and-pan", Keys({kKeyZoomIn, kKeyZoomIn, kKeyPanLeft, kKeyPanUp, kKeyZoomOut, kKeyPanRight, kKeyPanDown,
+                           kKeyInterpolation, kKeyReset})},
+    {"windows", Keys({kKeySoftTissue, kKeyLung, kKeyBone, kKeyBrain, kKeyAutoWindow, kKeyImageWindow, kKeyReset})},
+    {"frames", Keys({kKeyFrameNext, kKeyFrameNext, kKeyFrameNext, kKeyFramePrevious, kKeyReset, kKeyFramePrevious})},
+    {"lens", Join({Keys({kKeyLens}), {kEventMotion}, At(30, 30), Keys({kKeyLensUp, kKeyLensUp}), {kEventMotion},
+                   At(200, 10), Keys({kKeyRotateRight, kKeyLensDown}), {kEventLeave}, Keys({kKeyReset})})},
+    {"drags", Join({Drag(1, 10, 10, 120, 60), Drag(3, 50, 50, 10, 90), Drag(2, 0, 0, 300, 300), Keys({kKeyReset})})},
+    {"wheel", Join({{kEventWheel, 3}, At(20, 20), {kEventWheel, 0xFB}, At(100, 40), {kEventWheel, 40}, At(0, 0),
+                    Keys({kKeyReset})})},
+    {"resizes", Join({{kEventResize, 0, 0}, Keys({kKeyZoomIn}), {kEventResize, 6, 6}, {kEventResize, 255, 3},
+                      {kEventResize, 100, 80}, Keys({kKeyReset})})},
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -434,6 +491,17 @@ int main(int argc, char** argv)
             w.Byte(static_cast<std::uint8_t>(format));
             seed.calls(w, format >= 2 ? 3 : 1);
             Write(folder, std::string(seed.name) + "-" + std::to_string(format), w);
+        }
+    }
+    const std::filesystem::path viewer = root / "viewer_state";
+    std::filesystem::create_directories(viewer);
+    for (const ViewerSeed& seed : kViewerSeeds) {
+        for (std::uint8_t picture = 0; picture < 5; ++picture) {
+            InputWriter w;
+            // The picture, 3 frames, an image area of 216 x 176.
+            w.Byte(picture).Byte(3).Byte(100).Byte(80);
+            for (std::uint8_t b : seed.events) w.Byte(b);
+            Write(viewer, std::string(seed.name) + "-" + std::to_string(picture), w);
         }
     }
     return 0;

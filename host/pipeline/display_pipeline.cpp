@@ -509,7 +509,8 @@ ZoomGeometry Geometry(const PipelineSettings& settings, std::int32_t imageWidth,
     // The columns produced: the zoomed width, or the rectangle's when it is wider.
     const double produced = static_cast<double>(std::min<std::int64_t>(zoomedWidth, rectWidth));
     const double spanned = produced / settings.factor;
-    if (!settings.bicubic && settings.factor != 1.0 && spanned > 1.0) {
+    // One column has no spacing: the step would be 0, and the way back infinite.
+    if (!settings.bicubic && settings.factor != 1.0 && spanned > 1.0 && produced > 1.0) {
         g.step = (produced - 1.0) / (spanned - 1.0);
     }
     return g;

@@ -1,5 +1,7 @@
 #include "reading/dicom_attributes.h"
 
+#include "reading/read_limits.h"
+
 #include <cmath>
 
 namespace zyp_display {
@@ -69,13 +71,17 @@ std::string SizeProblem(const DicomAttributes& a)
     // below 2^32 x 12 bytes and the products here do not overflow 64 bits
     // for any frame count an int32 holds.
     const auto frames = static_cast<std::uint64_t>(a.numberOfFrames > 0 ? a.numberOfFrames : 1);
-    const std::string size = std::to_string(a.columns) + " x " + std::to_string(a.rows);
-    if (frame > kMaxFrameBytes) {
-        return "a frame of " + size + " is larger than this host takes (" + std::to_string(frame) + " bytes)";
+    const std::uint64_t samples = std::uint64_t(a.rows) * std::uint64_t(a.columns) * std::uint64_t(a.samplesPerPixel);
+    const std::string size = "a frame of " + std::to_string(a.columns) + " x " + std::to_string(a.rows) + ": ";
+    if (samples > kFrameSamplesLimit.most) {
+        return size + OverLimit(kFrameSamplesLimit, samples);
     }
-    if (frame * frames > kMaxFileDecodedBytes) {
-        return std::to_string(frames) + " frames of " + size + " are more than this host takes (" +
-               std::to_string(frame * frames) + " bytes)";
+    if (frame > kFrameBytesLimit.most) {
+        return size + OverLimit(kFrameBytesLimit, frame);
+    }
+    if (frame * frames > kDecodedLimit.most) {
+        return std::to_string(frames) + " frames of " + std::to_string(a.columns) + " x " + std::to_string(a.rows) +
+               ": " + OverLimit(kDecodedLimit, frame * frames);
     }
     if (a.encapsulated && a.fragments < frames) {
         return std::to_string(frames) + " frames but " + std::to_string(a.fragments) + " compressed fragments";

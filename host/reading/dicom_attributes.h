@@ -88,17 +88,12 @@ std::optional<double> FileFrameRate(const DicomAttributes& attributes);
 // else Rescale Type itself, none for "US" (unspecified).
 std::string RealValueUnit(const std::string& modality, const std::string& rescaleType);
 
-// Limits on what a header may make the host allocate: one decoded frame, and
-// all frames of a file (the codecs decode a file's frames at once).
-inline constexpr std::uint64_t kMaxFrameBytes = std::uint64_t{1} << 30;
-inline constexpr std::uint64_t kMaxFileDecodedBytes = std::uint64_t{4} << 30;
-
 // Bytes one frame of this header takes decoded as stored, 0 when the header
 // gives no usable size.
 std::uint64_t StoredFrameBytes(const DicomAttributes& attributes);
 
 // Empty when the header's sizes and counts are believable; else why not: a
-// frame or a file beyond the limits above, or more frames than compressed
+// frame or a file beyond the limits of reading/read_limits.h, or more frames than compressed
 // fragments (each frame has one at least). Checked before any decoder makes
 // a buffer; a header with no usable size is left to the reader to name.
 std::string SizeProblem(const DicomAttributes& attributes);

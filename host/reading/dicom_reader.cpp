@@ -1,7 +1,9 @@
 #include "reading/dicom_reader.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcpixel.h>
@@ -15,7 +17,9 @@
 
 #include "files/file_names.h"
 #include "reading/dicom_pixels.h"
+#include "reading/dicom_prescan.h"
 #include "reading/jpeg2000_decoder.h"
+#include "reading/read_limits.h"
 #include "tool_error.h"
 
 namespace zyp_display {
@@ -73,6 +77,82 @@ std::string Text(DcmItem& data, const DcmTagKey& tag, unsigned long index = 0)
         }
     }
     return text;
+}
+
+// Number of Frames is text: a count beyond 32 bits is refused, not read as 1.
+std::int32_t ReadFrameCount(DcmDataset& data, const std::string& path)
+{
+    std::string text = Text(data, DCM_NumberOfFrames);
+    while (!text.empty() && text.front() == ' ') {
+        text.erase(text.begin());
+    }
+    if (!text.empty() && text.front() == '+') {
+        text.erase(text.begin());
+    }
+    std::uint64_t frames = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), frames);
+    if (error == std::errc::result_out_of_range) {
+        Fail(path, OverLimit(kFrameCountLimit, std::numeric_limits<std::uint64_t>::max(), true));
+    }
+    if (error != std::errc() || end != text.data() + text.size() || frames < 1) {
+        return 1;
+    }
+    if (frames > kFrameCountLimit.most) {
+        Fail(path, OverLimit(kFrameCountLimit, frames));
+    }
+    return static_cast<std::int32_t>(frames);
+}
+
+// DCMTK's JPEG decoder first walks each fragment's markers for the sample
+// precision and, on a TEM marker (FF01) before the frame header, never moves
+// on. The same walk, which always moves on: true when it meets a TEM. Where
+// the bytes are not a marker it looks at the next byte, so it meets every TEM
+// the decoder's walk could.
+bool TemBeforeFrameHeader(const Uint8* data, std::size_t length)
+{
+    std::size_t offset = 0;
+    while (offset + 4 < length) {
+        if (data[offset] != 0xFF) {
+            ++offset;
+            continue;
+        }
+        const Uint8 marker = data[offset + 1];
+        if (marker == 0x01) {
+            return true;
+        }
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            return false;  // a frame header: the walk ends here
+        }
+        if (marker == 0xFF || marker == 0xD8 || marker == 0xD9 || (marker >= 0xD0 && marker <= 0xD7) ||
+            (marker >= 0x02 && marker <= 0xBF)) {
+            offset += marker == 0xFF ? 1 : 2;  // fill byte, or a marker without a length
+        } else {
+            offset += 2 + ((std::size_t{data[offset + 2]} << 8) | data[offset + 3]);
+        }
+    }
+    return false;
+}
+
+void CheckJpegFragments(DcmDataset& data, E_TransferSyntax syntax, const std::string& path)
+{
+    DcmElement* element = nullptr;
+    DcmPixelSequence* sequence = nullptr;
+    const DcmRepresentationParameter* parameter = nullptr;
+    auto* pixelData = data.findAndGetElement(DCM_PixelData, element).good() ? dynamic_cast<DcmPixelData*>(element)
+                                                                           : nullptr;
+    if (pixelData == nullptr || pixelData->getEncapsulatedRepresentation(syntax, parameter, sequence).bad() ||
+        sequence == nullptr) {
+        return;  // the decoder says what is wrong
+    }
+    for (unsigned long i = 1; i < sequence->card(); ++i) {
+        DcmPixelItem* fragment = nullptr;
+        Uint8* bytes = nullptr;
+        if (sequence->getItem(fragment, i).good() && fragment != nullptr && fragment->getUint8Array(bytes).good() &&
+            bytes != nullptr && TemBeforeFrameHeader(bytes, fragment->getLength())) {
+            Fail(path, "JPEG fragment " + std::to_string(i) +
+                           " has a TEM marker before its frame header, which the JPEG decoder cannot read past");
+        }
+    }
 }
 
 bool IsJpeg2000(E_TransferSyntax syntax)
@@ -306,6 +386,13 @@ DicomFile::DicomFile(const std::string& path) : state_(std::make_unique<State>()
     State& s = *state_;
     s.path = path;
 
+    const DicomPrescan prescan = PrescanDicom(path, kInflatedLimit.most, kItemLimit.most);
+    if (prescan.inflatedBytes > kInflatedLimit.most) {
+        Fail(path, OverLimit(kInflatedLimit, kInflatedLimit.most, true));
+    }
+    if (prescan.items > kItemLimit.most) {
+        Fail(path, OverLimit(kItemLimit, kItemLimit.most, true));
+    }
     OFCondition status = s.file.loadFile(OFFilename(FilePath(path).c_str()));
     if (status.bad()) {
         Fail(path, std::string("not a DICOM, binary PGM or PPM file (") + status.text() + ")");
@@ -334,9 +421,13 @@ DicomFile::DicomFile(const std::string& path) : state_(std::make_unique<State>()
         Fail(path, "unsupported DICOM: unknown transfer syntax" + (uid.empty() ? std::string() : " " + uid));
     }
     const std::string storedPhotometric = Text(data, DCM_PhotometricInterpretation);
+    s.frames = ReadFrameCount(data, path);
     if (originalXfer.isEncapsulated()) {
         s.compression = originalXfer.getXferName();
         if (!jpeg2000) {
+            if (original != EXS_RLELossless && original != EXS_JPEGLSLossless && original != EXS_JPEGLSLossy) {
+                CheckJpegFragments(data, original, path);
+            }
             status = data.chooseRepresentation(EXS_LittleEndianExplicit, nullptr);
             if (status.bad() || !data.canWriteXfer(EXS_LittleEndianExplicit)) {
                 Fail(path, std::string("unsupported DICOM: compressed transfer syntax ") + originalXfer.getXferName() +
@@ -376,11 +467,7 @@ DicomFile::DicomFile(const std::string& path) : state_(std::make_unique<State>()
 
     CheckFrameLayout(layout, path);
 
-    Sint32 frames = 1;
-    if (data.findAndGetSint32(DCM_NumberOfFrames, frames).bad() || frames < 1) {
-        frames = 1;
-    }
-    s.frames = frames;
+    const std::int32_t frames = s.frames;
 
     DcmElement* element = nullptr;
     if (data.findAndGetElement(DCM_PixelData, element).bad() || element == nullptr) {

@@ -11,6 +11,7 @@
 #include "files/file_names.h"
 #include "reading/dicom_reader.h"
 #include "reading/pnm_reader.h"
+#include "reading/read_limits.h"
 #include "tool_error.h"
 
 namespace zyp_display {
@@ -24,6 +25,10 @@ ImageFile::ImageFile(const std::string& path) : path_(path)
     }
     if (!std::filesystem::is_regular_file(status)) {
         throw ToolError(ExitCode::BadInput, path + ": not a regular file");
+    }
+    const std::uintmax_t size = std::filesystem::file_size(FilePath(path), error);
+    if (!error && size > kFileLimit.most) {
+        throw ToolError(ExitCode::BadInput, path + ": " + OverLimit(kFileLimit, static_cast<std::uint64_t>(size)));
     }
     errno = 0;
     std::ifstream in(FilePath(path), std::ios::binary);

@@ -6,6 +6,7 @@
 
 #include <openjpeg.h>
 
+#include "reading/read_limits.h"
 #include "tool_error.h"
 
 namespace zyp_display {
@@ -122,10 +123,12 @@ Jpeg2000Frame DecodeJpeg2000(const std::vector<unsigned char>& bytes, std::int32
     const std::int64_t imageWidth = std::int64_t{image->x1} - image->x0;
     const std::int64_t imageHeight = std::int64_t{image->y1} - image->y0;
     // Checked before decoding, so a header cannot make the decoder allocate
-    // more than the DICOM attributes announce, nor those more than 2 GiB of
-    // decoded samples.
-    if (std::int64_t{width} * height * components > (std::int64_t{1} << 29)) {
-        fail("image of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large to decode");
+    // more than the DICOM attributes announce, nor those more than the limit.
+    const std::uint64_t samples = static_cast<std::uint64_t>(std::max(width, 0)) *
+                                  static_cast<std::uint64_t>(std::max(height, 0)) *
+                                  static_cast<std::uint64_t>(std::max(components, 0));
+    if (samples > kFrameSamplesLimit.most) {
+        throw ToolError(ExitCode::BadInput, path + ": " + OverLimit(kFrameSamplesLimit, samples));
     }
     if (imageWidth != width || imageHeight != height || static_cast<int>(image->numcomps) != components) {
         fail("codestream holds " + std::to_string(imageWidth) + " x " + std::to_string(imageHeight) + " pixels of " +

@@ -110,9 +110,12 @@ SliceOrder SortSlices(std::vector<Slice>& slices)
         return a.key.frame < b.key.frame;
     };
     if (positions && !slices.empty()) {
-        // One normal for the series, the first slice's: the distance along it
+        // One normal for the series, the first slice's by instance number and
+        // name (not by the order the files were listed in, so that the same
+        // files sort alike wherever they are read): the distance along it
         // orders parallel slices whatever their tilt.
-        const std::array<double, 3> n = Normal(*slices.front().attributes->imageOrientation);
+        const Slice& first = *std::min_element(slices.begin(), slices.end(), byNumberThenName);
+        const std::array<double, 3> n = Normal(*first.attributes->imageOrientation);
         const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
         if (length > 1e-6) {
             // Distances in whole micrometres: positions that differ by

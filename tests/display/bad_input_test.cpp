@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <functional>
 #include <string>
@@ -152,6 +154,76 @@ const BadCase kBadCases[] = {
          return Args{Dicom(f, layout)};
      },
      3, "pixel data is truncated: 128 bytes expected for 1 frame, 100 found"},
+    // What one file may make the readers allocate and decode: each limit
+    // refuses before the memory is taken.
+    {"DicomFrameCount2To31",
+     [](Folder f) {
+         DicomLayout layout = Mono16();
+         layout.framesText = "2147483648";
+         return Args{Dicom(f, layout)};
+     },
+     3, "refused, over the limit on number of frames: 2147483648 frames, at most 2147483647"},
+    {"DicomFrameOverSampleLimit",
+     [](Folder f) {
+         // 65535 x 65535 RGB in one small RLE fragment.
+         DicomLayout layout = MakeLayout(65535, 65535, "RGB", 3, 8);
+         layout.codestreams = {std::vector<std::uint8_t>(64, 0)};
+         layout.rleFragments = true;
+         layout.bytes = layout.codestreams[0];  // not written: stands in for the unencoded samples
+         return Args{Dicom(f, layout)};
+     },
+     3, "refused, over the limit on samples in one frame: 12884508675 samples, at most 536870912"},
+    {"DicomRleFramesOverDecodedLimit",
+     [](Folder f) {
+         // 2^31 - 1 frames of 4096 x 4096 16-bit samples, announced by one small fragment.
+         DicomLayout layout = MakeLayout(4096, 4096, "MONOCHROME2", 1, 16);
+         layout.framesText = "2147483647";
+         layout.codestreams = {std::vector<std::uint8_t>(64, 0)};
+         layout.rleFragments = true;
+         layout.bytes = layout.codestreams[0];  // not written: stands in for the unencoded samples
+         return Args{Dicom(f, layout)};
+     },
+     3, "refused, over the limit on decoded pixel data: 72057594004373504 bytes, at most 2147483648"},
+    {"DicomRleBomb",
+     [](Folder f) {
+         // Nine frames of 16384 x 16384 bytes: 2.25 GiB from a fragment of 64 bytes.
+         DicomLayout layout = MakeLayout(16384, 16384, "MONOCHROME2", 1, 8);
+         layout.framesText = "9";
+         layout.codestreams = {std::vector<std::uint8_t>(64, 0)};
+         layout.rleFragments = true;
+         layout.bytes = layout.codestreams[0];  // not written: stands in for the unencoded samples
+         return Args{Dicom(f, layout)};
+     },
+     3, "refused, over the limit on decoded pixel data: 2415919104 bytes, at most 2147483648"},
+    {"DicomFragmentFlood",
+     [](Folder f) {
+         // 2^22 empty fragments spliced in before the sequence delimiter, the file's last 8 bytes.
+         DicomLayout layout = MakeLayout(16, 16, "MONOCHROME2", 1, 8);
+         layout.codestreams = {std::vector<std::uint8_t>(64, 0)};
+         layout.rleFragments = true;
+         layout.bytes = layout.codestreams[0];
+         const std::string path = Dicom(f, layout);
+         std::ifstream in(path, std::ios::binary);
+         std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+         in.close();
+         const unsigned char item[8] = {0xFE, 0xFF, 0x00, 0xE0, 0, 0, 0, 0};
+         std::vector<unsigned char> flood;
+         for (int i = 0; i < (1 << 22); ++i) {
+             flood.insert(flood.end(), item, item + 8);
+         }
+         file.insert(file.end() - 8, flood.begin(), flood.end());
+         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                     static_cast<std::streamsize>(file.size()));
+         return Args{path};
+     },
+     3, "refused, over the limit on items and fragments: more than 4194304 items, at most 4194304"},
+    {"DicomDeflateBomb",
+     [](Folder f) {
+         const std::string path = (f / "bomb.dcm").string();
+         EXPECT_TRUE(WriteDeflateBomb(path, (std::uint32_t{2} << 30) + 4096));
+         return Args{path};
+     },
+     3, "refused, over the limit on inflated data set: more than 2147483648 bytes, at most 2147483648"},
     {"SmallImageWithZoomGiven", [](Folder f) { return Args{Pgm(f, "P5 10 6 255\n", 60), "--zoom", "1"}; }, 5,
      "the library refused the zoom: the visible image would be smaller than 16 x 16 pixels"},
     {"DicomPixelDataShort",

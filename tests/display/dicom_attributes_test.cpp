@@ -70,8 +70,8 @@ TEST(SizeProblem, HeadersThatWouldMakeHugeBuffersAreRefused)
     };
     const Case cases[] = {
         {"a CT slice", 512, 512, 16, 1, false, 0, ""},
-        {"a frame beyond 1 GiB", 65535, 65535, 16, 1, false, 0, "a frame of 65535 x 65535 is larger"},
-        {"frames beyond 4 GiB together", 4096, 4096, 16, 200, false, 0, "200 frames of 4096 x 4096 are more"},
+        {"a frame beyond 1 GiB", 65535, 65535, 16, 1, false, 0, "over the limit on samples in one frame"},
+        {"frames beyond 2 GiB together", 4096, 4096, 16, 200, false, 0, "over the limit on decoded pixel data"},
         {"more frames than compressed fragments", 16, 16, 8, 1000000, true, 3, "1000000 frames but 3 compressed"},
         {"a fragment a frame", 16, 16, 8, 3, true, 3, ""},
         {"no size: left to the reader", 0, 16, 8, 1, false, 0, ""},

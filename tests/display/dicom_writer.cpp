@@ -1,5 +1,11 @@
 #include "dicom_writer.h"
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include <zlib.h>
+
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcpixel.h>
 #include <dcmtk/dcmdata/dcpixseq.h>
@@ -43,7 +49,9 @@ bool WriteDicom(const std::string& path, const DicomLayout& layout)
         ok = ok && data->putAndInsertUint16(DCM_PlanarConfiguration, static_cast<Uint16>(layout.planarConfiguration))
                        .good();
     }
-    if (layout.frames > 1) {
+    if (!layout.framesText.empty()) {
+        ok = ok && data->putAndInsertString(DCM_NumberOfFrames, layout.framesText.c_str()).good();
+    } else if (layout.frames > 1) {
         ok = ok && data->putAndInsertString(DCM_NumberOfFrames, std::to_string(layout.frames).c_str()).good();
     }
     const std::pair<DcmTagKey, const std::string*> texts[] = {
@@ -89,7 +97,8 @@ bool WriteDicom(const std::string& path, const DicomLayout& layout)
                file.saveFile(path.c_str(), EXS_LittleEndianExplicit).good();
     }
     if (!layout.codestreams.empty()) {
-        const E_TransferSyntax syntax = layout.lossy ? EXS_JPEG2000 : EXS_JPEG2000LosslessOnly;
+        const E_TransferSyntax syntax =
+            layout.rleFragments ? EXS_RLELossless : (layout.lossy ? EXS_JPEG2000 : EXS_JPEG2000LosslessOnly);
         auto* pixels = new DcmPixelData(DCM_PixelData);
         auto* sequence = new DcmPixelSequence(DCM_PixelSequenceTag);
         sequence->insert(new DcmPixelItem(DCM_PixelItemTag));  // empty offset table
@@ -145,7 +154,89 @@ bool WriteDicom(const std::string& path, const DicomLayout& layout)
         ok = data->chooseRepresentation(EXS_RLELossless, nullptr).good() && data->canWriteXfer(EXS_RLELossless);
         return ok && file.saveFile(path.c_str(), EXS_RLELossless).good();
     }
-    return ok && file.saveFile(path.c_str(), EXS_LittleEndianExplicit).good();
+    return ok && file.saveFile(path.c_str(), layout.deflated ? EXS_DeflatedLittleEndianExplicit : EXS_LittleEndianExplicit)
+                     .good();
+}
+
+bool WriteDeflateBomb(const std::string& path, std::uint32_t inflatedBytes)
+{
+    // DCMTK writes the meta information and the attributes; the Pixel Data
+    // element is appended to the inflated data set and all of it deflated again.
+    const std::string small = path + ".small";
+    DicomLayout layout = MakeLayout(32, 32, "MONOCHROME2", 1, 8);
+    layout.deflated = true;
+    if (!WriteDicom(small, layout)) {
+        return false;
+    }
+    std::ifstream in(small, std::ios::binary);
+    std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::remove(small.c_str());
+    // (0002,0000) UL, the meta information's first element, gives its length.
+    if (file.size() < 144) {
+        return false;
+    }
+    const std::size_t metaEnd = 144 + (file[140] | file[141] << 8 | file[142] << 16 | std::size_t{file[143]} << 24);
+    if (metaEnd > file.size()) {
+        return false;
+    }
+    std::vector<unsigned char> dataset(1 << 16);
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {
+        return false;
+    }
+    z.next_in = file.data() + metaEnd;
+    z.avail_in = static_cast<uInt>(file.size() - metaEnd);
+    z.next_out = dataset.data();
+    z.avail_out = static_cast<uInt>(dataset.size());
+    const int inflated = inflate(&z, Z_FINISH);
+    inflateEnd(&z);
+    if (inflated != Z_STREAM_END) {
+        return false;
+    }
+    // Shrunk by erasing: a resize here makes GCC's sanitizer build warn of a huge fill.
+    dataset.erase(dataset.begin() + static_cast<std::ptrdiff_t>(z.total_out), dataset.end());
+    // The image has no Pixel Data, so it is the last element.
+    const unsigned char header[] = {0xE0, 0x7F, 0x10, 0x00, 'O', 'B', 0, 0,
+                                    static_cast<unsigned char>(inflatedBytes), static_cast<unsigned char>(inflatedBytes >> 8),
+                                    static_cast<unsigned char>(inflatedBytes >> 16),
+                                    static_cast<unsigned char>(inflatedBytes >> 24)};
+    dataset.insert(dataset.end(), header, header + sizeof header);
+
+    // After a full flush the compressor starts afresh, so every further MiB of
+    // zeros compresses to the same bytes: compressed once, written many times.
+    z_stream d{};
+    if (deflateInit2(&d, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
+        return false;
+    }
+    std::vector<unsigned char> out(1 << 20);
+    auto squeeze = [&](const unsigned char* bytes, std::size_t count, int flush) {
+        std::vector<unsigned char> result;
+        d.next_in = const_cast<unsigned char*>(bytes);
+        d.avail_in = static_cast<uInt>(count);
+        do {
+            d.next_out = out.data();
+            d.avail_out = static_cast<uInt>(out.size());
+            deflate(&d, flush);
+            result.insert(result.end(), out.data(), out.data() + (out.size() - d.avail_out));
+        } while (d.avail_out == 0);
+        return result;
+    };
+    const std::vector<unsigned char> zeros(1 << 20, 0);
+    std::vector<unsigned char> body = squeeze(dataset.data(), dataset.size(), Z_FULL_FLUSH);
+    const std::vector<unsigned char> mebibyte = squeeze(zeros.data(), zeros.size(), Z_FULL_FLUSH);
+    const std::uint32_t rest = inflatedBytes % zeros.size();
+    std::vector<unsigned char> tail = squeeze(zeros.data(), rest, Z_FINISH);
+    deflateEnd(&d);
+
+    std::ofstream outFile(path, std::ios::binary);
+    outFile.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(metaEnd));
+    outFile.write(reinterpret_cast<const char*>(body.data()), static_cast<std::streamsize>(body.size()));
+    for (std::uint32_t i = 0; i < inflatedBytes / zeros.size(); ++i) {
+        outFile.write(reinterpret_cast<const char*>(mebibyte.data()), static_cast<std::streamsize>(mebibyte.size()));
+    }
+    outFile.write(reinterpret_cast<const char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
+    return static_cast<bool>(outFile);
 }
 
 }  // namespace display_test

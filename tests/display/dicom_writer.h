@@ -19,6 +19,7 @@ struct DicomLayout {
     int pixelRepresentation = 0;
     int planarConfiguration = 0;
     int frames = 1;                 // written as Number of Frames when above 1
+    std::string framesText;         // Number of Frames as written, when not empty
     std::string rescaleSlope;       // DS text; empty: not written
     std::string rescaleIntercept;
     std::string windowCenter;       // may hold several values separated by '\'
@@ -33,6 +34,8 @@ struct DicomLayout {
     std::vector<std::vector<std::uint8_t>> codestreams;
     bool lossy = false;
     bool split = false;
+    bool rleFragments = false;  // the codestreams are RLE frames, encapsulated as RLE Lossless
+    bool deflated = false;      // written in Deflated Explicit VR Little Endian
     bool floatPixels = false;  // Float Pixel Data instead of Pixel Data
     // Palette colour lookup tables: descriptor (entries, first mapped, bits)
     // and data words, red, green, blue.
@@ -49,5 +52,9 @@ DicomLayout MakeLayout(std::int32_t columns, std::int32_t rows, const std::strin
 
 // True on success.
 bool WriteDicom(const std::string& path, const DicomLayout& layout);
+
+// A deflated file of a few MiB whose data set, a 32 x 32 8-bit image, inflates
+// to more than inflatedBytes: its Pixel Data is that many zero bytes.
+bool WriteDeflateBomb(const std::string& path, std::uint32_t inflatedBytes);
 
 }  // namespace display_test

@@ -169,7 +169,7 @@ TEST_F(StudyFolder, SeriesInListOrderEachInSliceOrder)
     bool hugeNamed = false;
     for (const std::string& problem : scan.problems()) {
         hugeNamed = hugeNamed || (problem.find("huge") != std::string::npos &&
-                                  problem.find("larger than this host takes") != std::string::npos);
+                                  problem.find("over the limit on") != std::string::npos);
     }
     EXPECT_TRUE(hugeNamed);
 }

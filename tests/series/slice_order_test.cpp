@@ -1,6 +1,7 @@
 // The slice order's rules and their fall-backs, on headers made in memory.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,39 @@ TEST(SortSlices, PositionElseInstanceNumberElseName)
         EXPECT_EQ(Sorted(c.slices, &order), c.names) << c.what;
         EXPECT_EQ(order, c.order) << c.what;
     }
+}
+
+// Slices not parallel to each other: the normal that orders them must not
+// depend on which file was listed first.
+TEST(SortSlices, TiltedSlicesSortAlikeInEveryListingOrder)
+{
+    auto slice = [](const char* name, std::array<double, 3> position, std::array<double, 6> orientation) {
+        auto a = std::make_shared<DicomAttributes>();
+        a->imagePosition = position;
+        a->imageOrientation = orientation;
+        return Slice{{name, 1}, a, 0};
+    };
+    // Along a's normal (z) the order is c b a, along b's (-y) b c a.
+    const std::vector<Slice> listed = {slice("a", {0, 0, 10}, {1, 0, 0, 0, 1, 0}),
+                                       slice("b", {0, 10, 5}, {1, 0, 0, 0, 0, 1}),
+                                       slice("c", {0, 3, 0}, {1, 0, 0, 0, 0.7071, 0.7071})};
+    std::vector<std::string> first;
+    for (const std::vector<int>& order : {std::vector<int>{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}}) {
+        std::vector<Slice> slices;
+        for (int i : order) {
+            slices.push_back(listed[static_cast<std::size_t>(i)]);
+        }
+        EXPECT_EQ(zyp_display::SortSlices(slices), SliceOrder::Position);
+        std::vector<std::string> names;
+        for (const Slice& s : slices) {
+            names.push_back(s.key.path);
+        }
+        if (first.empty()) {
+            first = names;
+        }
+        EXPECT_EQ(names, first);
+    }
+    EXPECT_EQ(first, (std::vector<std::string>{"c", "b", "a"}));
 }
 
 TEST(NaturalLess, DigitRunsAsNumbers)

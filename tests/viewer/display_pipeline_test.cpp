@@ -3,6 +3,7 @@
 // the picture on the display whatever its orientation.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -205,5 +206,25 @@ INSTANTIATE_TEST_SUITE_P(Orientations, PanOnTheDisplay,
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) < 1 ? "Inside" : "LargerThanTheDisplay");
                          });
+
+// A display one pixel wide holds one zoomed column, which has no spacing:
+// the way back from the display still gives a point of the image.
+TEST(DisplayToImage, OneColumnDisplayGivesFinitePoints)
+{
+    zyp_display::PipelineSettings s;
+    s.displayGiven = true;
+    s.displayWidth = 1;
+    s.displayHeight = 100;
+    s.factorGiven = true;
+    s.factor = 0.5;
+    for (int rotate : {0, 90}) {
+        s.rotate = rotate;
+        s.displayWidth = rotate == 0 ? 1 : 100;
+        s.displayHeight = rotate == 0 ? 100 : 1;
+        double x = 0.0, y = 0.0;
+        zyp_display::DisplayToImage(s, 40, 30, 0.5, 0.5, &x, &y);
+        EXPECT_TRUE(std::isfinite(x) && std::isfinite(y)) << rotate << ": " << x << ", " << y;
+    }
+}
 
 }  // namespace
