@@ -26,10 +26,10 @@
 #      the Linux pixels and quits on its key (run_wine_viewer_test.sh); so too on
 #      a JPEG-LS DICOM file in a folder named outside the ANSI code page;
 #   4c. on a study of two DICOM series in a folder named outside the ANSI code
-#      page, zyp-display.exe gives the Linux line and pixels for a series and
-#      slice, and zyp-view.exe the Linux pictures through slice steps (keys,
-#      wheel), a value under the cursor, the next series, overlays, a turn,
-#      cine and a drop of a subfolder;
+#      page, and on a DICOMDIR in another, zyp-display.exe gives the Linux line
+#      and pixels for a series and slice; on the study zyp-view.exe gives the
+#      Linux pictures through slice steps (keys, wheel), a value under the
+#      cursor, the next series, overlays, a turn, cine and a drop of a subfolder;
 #   5. regsvr32 /u /s removes it all, and no class can be created any more;
 #   5b. copies registered from a folder named outside the ANSI code page and from
 #      long paths name themselves exactly, or (too long) are refused cleanly;
@@ -283,28 +283,31 @@ step_viewer() {
 }
 
 # The viewer tests' study of two series (tools/write_test_series.py) in a
-# folder named in Cyrillic and Chinese with a space: zyp-display.exe picks its
-# slices as the Linux one does (the same line and pixels), and zyp-view.exe
-# steps through it, its series and a drop of its subfolder, each screen
-# against the Linux picture.
+# folder named in Cyrillic and Chinese with a space, and a DICOMDIR (dcmmkdir)
+# of its first series in another: zyp-display.exe picks their slices as the
+# Linux one does (the same line and pixels), and zyp-view.exe steps through
+# the study, its series and a drop of its subfolder, each screen against the
+# Linux picture.
 step_series() {
-  local folder="серии 序列" entry name options opts linux_line windows_line compared=0
+  local folder="серии 序列" medium="носитель 介质" entry name input options opts linux_line windows_line compared=0
   local linux_display=("$linux_build/tools/zyp-display/zyp-display" --library "$linux_build/libZYPDynamicOperations.so")
-  rm -rf "${zyp_dir:?}/$folder"
-  python3 "$root/tools/write_test_series.py" "$zyp_dir/$folder"
+  rm -rf "${zyp_dir:?}/$folder" "${zyp_dir:?}/$medium"
+  python3 "$root/tools/write_test_series.py" "$zyp_dir/$folder" "$zyp_dir/$medium"
+  dcmmkdir -q +I +r +id "$zyp_dir/$medium" +D "$zyp_dir/$medium/DICOMDIR" DIR1 || fail "dcmmkdir could not write the DICOMDIR"
   mkdir -p "$results/series"
   local cases=(
-    "first|--series 1 --slice 1"
-    "after-gap|--series 1 --slice 5 --overlays"
-    "tilted|--series 2 --slice 4 --overlays --rotate 90 --flip h --window 200,800"
+    "first|$folder|--series 1 --slice 1"
+    "after-gap|$folder|--series 1 --slice 5 --overlays"
+    "tilted|$folder|--series 2 --slice 4 --overlays --rotate 90 --flip h --window 200,800"
+    "dicomdir|$medium/DICOMDIR|--series 1 --slice 8 --overlays"
   )
   for entry in "${cases[@]}"; do
-    IFS='|' read -r name options <<<"$entry"
+    IFS='|' read -r name input options <<<"$entry"
     read -ra opts <<<"$options"
-    # The output lies outside the folder, which is read again for every case.
-    linux_line="$("${linux_display[@]}" -o "$results/series/$name-linux.png" "$zyp_dir/$folder" "${opts[@]}")" ||
+    # The output lies outside the folders, which are read again for every case.
+    linux_line="$("${linux_display[@]}" -o "$results/series/$name-linux.png" "$zyp_dir/$input" "${opts[@]}")" ||
       { fail "Linux zyp-display on the series, $options"; continue; }
-    windows_line="$(run_wine "$zyp_dir/zyp-display.exe" -o "$win_dir\\series-$name.png" "$win_dir\\$folder" \
+    windows_line="$(run_wine "$zyp_dir/zyp-display.exe" -o "$win_dir\\series-$name.png" "$win_dir\\${input//\//\\}" \
       "${opts[@]}" | tr -d '\r')" || { fail "$win_arch zyp-display.exe on the series, $options"; continue; }
     mv "$zyp_dir/series-$name.png" "$results/series/$name.png"
     [[ "${windows_line% -> *}" == "${linux_line% -> *}" ]] ||

@@ -101,10 +101,13 @@ check_screen() {
 }
 
 step=start
-wait_report "zyp-view: picture 1 " || exit 1
-# The first picture of a folder may come before it is read through: its
-# series numbers are those of the list once it is.
-[[ "$drive" == series ]] && { wait_report "frame=1 series=1/2 status=" "--series 1 --slice 1" || exit 1; }
+if [[ "$drive" == series ]]; then
+  # The first picture of a folder may come before it is read through, and
+  # others follow: its series numbers are those of the list once it is.
+  wait_report "frame=1 series=1/2 status=" "--series 1 --slice 1" || exit 1
+else
+  wait_report "zyp-view: picture 1 " || exit 1
+fi
 check_screen
 read -r ox oy <<<"$(sed -n 's/.* at \([0-9-]*\),\([0-9-]*\) .*/\1 \2/p' <<<"$(last_report)")"
 
