@@ -25,6 +25,11 @@
 #   4b. zyp-view.exe, on a virtual X server, starts on the phantom, draws it with
 #      the Linux pixels and quits on its key (run_wine_viewer_test.sh); so too on
 #      a JPEG-LS DICOM file in a folder named outside the ANSI code page;
+#   4c. on a study of two DICOM series in a folder named outside the ANSI code
+#      page, and on a DICOMDIR in another, zyp-display.exe gives the Linux line
+#      and pixels for a series and slice; on the study zyp-view.exe gives the
+#      Linux pictures through slice steps (keys, wheel), a value under the
+#      cursor, the next series, overlays, a turn, cine and a drop of a subfolder;
 #   5. regsvr32 /u /s removes it all, and no class can be created any more;
 #   5b. copies registered from a folder named outside the ANSI code page and from
 #      long paths name themselves exactly, or (too long) are refused cleanly;
@@ -277,6 +282,46 @@ step_viewer() {
     fail "$win_arch zyp-view.exe under Wine on a DICOM file"
 }
 
+# The viewer tests' study of two series (tools/write_test_series.py) in a
+# folder named in Cyrillic and Chinese with a space, and a DICOMDIR (dcmmkdir)
+# of its first series in another: zyp-display.exe picks their slices as the
+# Linux one does (the same line and pixels), and zyp-view.exe steps through
+# the study, its series and a drop of its subfolder, each screen against the
+# Linux picture.
+step_series() {
+  local folder="серии 序列" medium="носитель 介质" entry name input options opts linux_line windows_line compared=0
+  local linux_display=("$linux_build/tools/zyp-display/zyp-display" --library "$linux_build/libZYPDynamicOperations.so")
+  rm -rf "${zyp_dir:?}/$folder" "${zyp_dir:?}/$medium"
+  python3 "$root/tools/write_test_series.py" "$zyp_dir/$folder" "$zyp_dir/$medium"
+  dcmmkdir -q +I +r +id "$zyp_dir/$medium" +D "$zyp_dir/$medium/DICOMDIR" DIR1 || fail "dcmmkdir could not write the DICOMDIR"
+  mkdir -p "$results/series"
+  local cases=(
+    "first|$folder|--series 1 --slice 1"
+    "after-gap|$folder|--series 1 --slice 5 --overlays"
+    "tilted|$folder|--series 2 --slice 4 --overlays --rotate 90 --flip h --window 200,800"
+    "dicomdir|$medium/DICOMDIR|--series 1 --slice 8 --overlays"
+  )
+  for entry in "${cases[@]}"; do
+    IFS='|' read -r name input options <<<"$entry"
+    read -ra opts <<<"$options"
+    # The output lies outside the folders, which are read again for every case.
+    linux_line="$("${linux_display[@]}" -o "$results/series/$name-linux.png" "$zyp_dir/$input" "${opts[@]}")" ||
+      { fail "Linux zyp-display on the series, $options"; continue; }
+    windows_line="$(run_wine "$zyp_dir/zyp-display.exe" -o "$win_dir\\series-$name.png" "$win_dir\\${input//\//\\}" \
+      "${opts[@]}" | tr -d '\r')" || { fail "$win_arch zyp-display.exe on the series, $options"; continue; }
+    mv "$zyp_dir/series-$name.png" "$results/series/$name.png"
+    [[ "${windows_line% -> *}" == "${linux_line% -> *}" ]] ||
+      fail "$win_arch zyp-display.exe on the series, $options: \"$windows_line\", Linux: \"$linux_line\""
+    python3 "$root/tools/compare_png_pixels.py" "$results/series/$name-linux.png" "$results/series/$name.png" ||
+      fail "zyp-display on the series, $options: the $win_arch PNG differs from the Linux one"
+    compared=$((compared + 1))
+  done
+  echo "$compared slices of the series compared"
+  bash "$root/tools/run_wine_viewer_test.sh" "$wine" "$wineserver" "$win_dir\\zyp-view.exe" "$linux_build" \
+    "$results/view-series" "$win_dir\\$folder" "$zyp_dir/$folder" series ||
+    fail "$win_arch zyp-view.exe under Wine on the series"
+}
+
 step_unregister() {
   run_wine "$regsvr32" /u /s "$dll" || fail "$win_arch regsvr32 /u /s (status $?)"
   run_wine "$client" unregistered || fail "$win_arch client checks after unregistration"
@@ -344,6 +389,7 @@ architecture_steps=(
   step_display
   step_dicom
   step_viewer
+  step_series
   step_unregister
   step_registration_paths
   step_digests

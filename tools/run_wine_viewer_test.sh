@@ -3,12 +3,15 @@
 # on the file named, through the registered DLL, and its image area on the
 # screen equals the PNG the Linux zyp-display writes for the options it
 # reports; on the phantom also after a ruler, a turn, a flip and invert, its
-# save equals that PNG too, and a dropped folder opens as series. It exits
-# with status 0 on its quit key. Called by run_wine_tests.sh with its prefix
-# set up:
+# save equals that PNG too, and a dropped folder opens as series. On the
+# study tools/write_test_series.py writes (the drive "series") the same after
+# stepping slices with keys and the wheel, a value under the cursor, the next
+# series, the overlays off and on, a turn and cine, and after a drop of its
+# subfolder sub. It exits with status 0 on its quit key. Called by
+# run_wine_tests.sh with its prefix set up:
 #
 #   tools/run_wine_viewer_test.sh WINE WINESERVER ZYP_VIEW_EXE LINUX_BUILD RESULTS_FOLDER \
-#     [WINDOWS_INPUT LINUX_INPUT]     the same file, by its Windows and its Linux name
+#     [WINDOWS_INPUT LINUX_INPUT [series]]   the same file or folder, by its Windows and its Linux name
 #
 # WINEPREFIX (with the DLL registered) and the other WINE* settings come from
 # the environment.
@@ -22,9 +25,11 @@ linux_build="$4"
 results="$5"
 windows_input=()
 linux_input=()
+drive=phantom
 if (($# > 5)); then
   windows_input=("$6")
   linux_input=("$7")
+  drive="${8:-file}"
 fi
 
 source "$root/tools/virtual_display.sh"
@@ -53,6 +58,7 @@ mkdir -p "$results/drop"
 { printf 'P5 40 40 255\n'; printf '%1600s' '' | tr ' ' '\220'; } >"$results/drop/b.pgm"
 # Wine's drive Z: is the root folder.
 drop_path="Z:${results//\//\\}\\drop"
+[[ "$drive" == series ]] && drop_path="${windows_input[0]}\\sub"
 
 # The viewer runs in a folder of its own, where its s key saves.
 mkdir -p "$results/saves"
@@ -95,7 +101,13 @@ check_screen() {
 }
 
 step=start
-wait_report "zyp-view: picture 1 " || exit 1
+if [[ "$drive" == series ]]; then
+  # The first picture of a folder may come before it is read through, and
+  # others follow: its series numbers are those of the list once it is.
+  wait_report "frame=1 series=1/2 status=" "--series 1 --slice 1" || exit 1
+else
+  wait_report "zyp-view: picture 1 " || exit 1
+fi
 check_screen
 read -r ox oy <<<"$(sed -n 's/.* at \([0-9-]*\),\([0-9-]*\) .*/\1 \2/p' <<<"$(last_report)")"
 
@@ -136,14 +148,64 @@ if ((${#windows_input[@]} == 0)); then
   step=drop-next-series
   xdo key n
   wait_report "series=2/2 " "--series 2 --slice 1" && check_screen || status=1
-  fi
-
-  xdo key q
-  exit_status=0
-  wait "$viewer_pid" || exit_status=$?
-  viewer_pid=""
-  if ((exit_status != 0)); then
-    echo "run_wine_viewer_test: exit status $exit_status after q" >&2
+elif [[ "$drive" == series ]]; then
+  # The drive of the Linux viewer tests on the same study: its slices in
+  # position order, whatever their names, through keys and the wheel.
+  step=series-down
+  xdo key Down
+  wait_report "frame=2 series=1/2 " "--series 1 --slice 2" && check_screen || status=1
+  step=series-wheel-value
+  xdo mousemove --sync $((ox + 200)) $((oy + 150))
+  xdo click 5
+  # Under the cursor the disc in the middle of every slice: 300 HU, stored with 1024 added.
+  wait_report "frame=3 " "--series 1 --slice 3" 'STORED 1324 REAL 300 HU; PATIENT ' && check_screen || status=1
+  step=series-end
+  xdo key End
+  wait_report "frame=8 " "--series 1 --slice 8" && check_screen || status=1
+  step=series-page-up
+  xdo key Prior
+  wait_report "frame=7 " "--series 1 --slice 7" && check_screen || status=1
+  step=series-next
+  xdo key n
+  wait_report "frame=1 series=2/2 " "--series 2 --slice 1" && check_screen || status=1
+  step=series-overlays-off
+  xdo key o key Next
+  if wait_report "frame=2 series=2/2 " "--series 2 --slice 2"; then
+    [[ "$(last_report)" != *"--overlays"* ]] ||
+      { echo "run_wine_viewer_test: $step: the overlays are still drawn" >&2; status=1; }
+    check_screen
+  else
     status=1
+  fi
+  step=series-overlays-turned
+  xdo key o key t
+  wait_report "--overlays" "--rotate 270" "--series 2 --slice 2" && check_screen || status=1
+  step=series-cine
+  # Cine steps the slices from the last round to the first.
+  xdo key End key space
+  if wait_report "PLAYING 10/S" "frame=1 " && wait_report "PLAYING 10/S" "frame=2 "; then
+    xdo key space
+    wait_report "CINE 10/S" "--series 2 " && check_screen || status=1
+  else
+    status=1
+  fi
+  # The drop of a folder whose name is outside the ANSI code page, as
+  # UTF-8 through the window's handling (F9: see above).
+  step=series-drop
+  xdo key F9
+  inputs=("${linux_input[0]}/sub")
+  wait_report "frame=1 series=1/1 " "--series 1 --slice 1" && check_screen || status=1
+  step=series-drop-down
+  xdo key Down
+  wait_report "frame=2 series=1/1 " "--series 1 --slice 2" && check_screen || status=1
+fi
+
+xdo key q
+exit_status=0
+wait "$viewer_pid" || exit_status=$?
+viewer_pid=""
+if ((exit_status != 0)); then
+  echo "run_wine_viewer_test: exit status $exit_status after q" >&2
+  status=1
 fi
 exit "$status"

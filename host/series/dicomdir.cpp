@@ -4,11 +4,13 @@
 #include <cctype>
 #include <filesystem>
 
+#include "files/file_names.h"
+
 namespace zyp_display {
 
 bool IsDicomdirName(const std::string& path)
 {
-    std::string name = std::filesystem::path(path).filename().string();
+    std::string name = Utf8Name(FilePath(path).filename());
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
     return name == "DICOMDIR";
 }

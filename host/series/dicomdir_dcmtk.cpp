@@ -32,10 +32,10 @@ std::string ReferencedPath(const std::string& id, const std::filesystem::path& f
             component.find_first_of("/:") != std::string::npos) {
             return {};
         }
-        path /= component;
+        path /= FilePath(component);
         component.clear();
     }
-    return path.string();
+    return Utf8Name(path);
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ std::vector<std::string> ReadDicomdir(const std::string& path, std::size_t* refu
     if (file.getDataset()->findAndGetSequence(DCM_DirectoryRecordSequence, records).bad() || records == nullptr) {
         throw ToolError(ExitCode::BadInput, path + ": not a DICOMDIR (no directory records)");
     }
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const std::filesystem::path folder = FilePath(path).parent_path();
     std::vector<std::string> files;
     for (unsigned long i = 0; i < records->card(); ++i) {
         DcmItem* record = records->getItem(i);
@@ -70,11 +70,11 @@ std::vector<std::string> ReadDicomdir(const std::string& path, std::size_t* refu
         }
         // A medium's names are upper case; some systems mount them lower case.
         std::error_code error;
-        std::string lower = std::filesystem::path(referenced).lexically_relative(folder).string();
+        std::string lower = Utf8Name(FilePath(referenced).lexically_relative(folder));
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-        const std::filesystem::path lowerPath = folder / lower;
-        files.push_back(!std::filesystem::exists(referenced, error) && std::filesystem::exists(lowerPath, error)
-                            ? lowerPath.string()
+        const std::filesystem::path lowerPath = folder / FilePath(lower);
+        files.push_back(!std::filesystem::exists(FilePath(referenced), error) && std::filesystem::exists(lowerPath, error)
+                            ? Utf8Name(lowerPath)
                             : referenced);
     }
     return files;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "files/file_names.h"
 #include "reading/dicom_attributes.h"
 #include "reading/image_file.h"
 #include "reading/pnm_reader.h"
@@ -33,7 +34,8 @@ std::uint64_t LibraryBytes(const DicomAttributes& a)
 bool IsOneImageFile(const std::vector<std::string>& inputs)
 {
     std::error_code error;
-    return inputs.size() == 1 && !std::filesystem::is_directory(inputs[0], error) && !IsDicomdirName(inputs[0]);
+    return inputs.size() == 1 && !std::filesystem::is_directory(FilePath(inputs[0]), error) &&
+           !IsDicomdirName(inputs[0]);
 }
 
 std::string Series::Label() const
@@ -80,7 +82,7 @@ void SeriesScan::ListSome(std::size_t entries)
             const std::filesystem::directory_entry& entry = **walk_;
             // Links to folders are not followed (no loops); to files they are.
             if (entry.is_regular_file(error)) {
-                pending_.push_back(entry.path().string());
+                pending_.push_back(Utf8Name(entry.path()));
                 ++counts_.found;
             }
             --entries;
@@ -98,13 +100,13 @@ void SeriesScan::ListSome(std::size_t entries)
         const std::string input = inputs_.front();
         inputs_.pop_front();
         --entries;
-        if (std::filesystem::is_directory(input, error)) {
-            walk_.emplace(input, std::filesystem::directory_options::skip_permission_denied, error);
+        if (std::filesystem::is_directory(FilePath(input), error)) {
+            walk_.emplace(FilePath(input), std::filesystem::directory_options::skip_permission_denied, error);
             if (error) {
                 Skip(&counts_.unreadable, input + ": cannot read the folder: " + error.message());
                 walk_.reset();
             }
-        } else if (IsDicomdirName(input) && std::filesystem::is_regular_file(input, error)) {
+        } else if (IsDicomdirName(input) && std::filesystem::is_regular_file(FilePath(input), error)) {
             try {
                 std::size_t refused = 0;
                 for (std::string& file : ReadDicomdir(input, &refused)) {
@@ -130,19 +132,19 @@ void SeriesScan::ReadFile(const std::string& path)
 {
     ++counts_.read;
     std::error_code error;
-    const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
-    if (!seen_.insert(error ? path : canonical.string()).second) {
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(FilePath(path), error);
+    if (!seen_.insert(error ? path : Utf8Name(canonical)).second) {
         ++counts_.duplicates;
         return;
     }
-    if (!std::filesystem::is_regular_file(path, error)) {
-        Skip(&counts_.unreadable, path + (std::filesystem::exists(path, error) ? ": not a regular file"
+    if (!std::filesystem::is_regular_file(FilePath(path), error)) {
+        Skip(&counts_.unreadable, path + (std::filesystem::exists(FilePath(path), error) ? ": not a regular file"
                                                                                   : ": cannot open: no such file"));
         return;
     }
     std::vector<unsigned char> head(2, 0);
     {
-        std::ifstream in(path, std::ios::binary);
+        std::ifstream in(FilePath(path), std::ios::binary);
         in.read(reinterpret_cast<char*>(head.data()), 2);
         if (in.gcount() < 2) {
             Skip(&counts_.unreadable, path + ": empty or unreadable");
@@ -201,7 +203,7 @@ void SeriesScan::ReadFile(const std::string& path)
     }
     const std::string key = !a.seriesInstanceUid.empty()
                                 ? a.seriesInstanceUid
-                                : "folder:" + std::filesystem::path(path).parent_path().string();
+                                : "folder:" + Utf8Name(FilePath(path).parent_path());
     AddSlices(key, {Slice{{path, 1}, attributes, bytes}}, false);
 }
 
@@ -218,7 +220,7 @@ void SeriesScan::AddSlices(const std::string& key, std::vector<Slice> slices, bo
             series.modality = a->modality;
         }
         if (a == nullptr || (ownSeries && series.description.empty())) {
-            series.description = SafeDisplayText(std::filesystem::path(slices.front().key.path).filename().string());
+            series.description = SafeDisplayText(Utf8Name(FilePath(slices.front().key.path).filename()));
         }
         series.order = ownSeries ? SliceOrder::Frames : SliceOrder::FileName;
     }

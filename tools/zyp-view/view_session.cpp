@@ -13,6 +13,7 @@
 
 #include "drawing/bitmap_font.h"
 #include "drawing/png_writer.h"
+#include "files/file_names.h"
 #include "pipeline/view_annotations.h"
 #include "reading/dicom_attributes.h"
 #include "reading/phantom.h"
@@ -622,7 +623,7 @@ std::string ViewSession::SaveShown()
     try {
         for (int n = 1; n < 1000000; ++n) {
             const std::string name = "zyp-view-" + std::to_string(n) + ".png";
-            if (!std::filesystem::exists(name) && zyp_display::WriteNewPng(name, shown_)) {
+            if (!std::filesystem::exists(zyp_display::FilePath(name)) && zyp_display::WriteNewPng(name, shown_)) {
                 notice_ = "SAVED " + name;
                 return name;
             }

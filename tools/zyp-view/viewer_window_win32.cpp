@@ -6,9 +6,11 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "files/file_names.h"
 #include "tool_error.h"
 #include "viewer_window.h"
 
@@ -49,33 +51,6 @@ Key KeyOfVirtualKey(WPARAM key)
     }
 }
 
-// A dropped file's path for the narrow file functions the readers use: in
-// the system's code page when it holds every character, else the short
-// (8.3) name, which is ASCII.
-std::string NarrowPath(const std::wstring& wide)
-{
-    auto narrow = [](const std::wstring& text, bool* lossy) {
-        BOOL defaulted = FALSE;
-        const int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, &defaulted);
-        std::string result(size > 0 ? static_cast<std::size_t>(size) : 1, '\0');
-        WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, result.data(), size, nullptr, &defaulted);
-        result.resize(result.size() - 1);
-        *lossy = defaulted != FALSE;
-        return result;
-    };
-    bool lossy = false;
-    std::string path = narrow(wide, &lossy);
-    if (lossy) {
-        std::wstring shortName(MAX_PATH, L'\0');
-        const DWORD length = GetShortPathNameW(wide.c_str(), shortName.data(), MAX_PATH);
-        if (length > 0 && length < MAX_PATH) {
-            shortName.resize(length);
-            path = narrow(shortName, &lossy);
-        }
-    }
-    return path;
-}
-
 std::vector<std::string> DroppedPaths(HDROP drop)
 {
     std::vector<std::string> paths;
@@ -85,7 +60,10 @@ std::vector<std::string> DroppedPaths(HDROP drop)
         std::wstring path(length + 1, L'\0');
         DragQueryFileW(drop, i, path.data(), length + 1);
         path.resize(length);
-        paths.push_back(NarrowPath(path));
+        // UTF-8, as every name in the host code; an unconvertible one is left out.
+        if (std::optional<std::string> utf8 = zyp_display::Utf8FromWide(path)) {
+            paths.push_back(std::move(*utf8));
+        }
     }
     DragFinish(drop);
     return paths;
@@ -96,22 +74,20 @@ std::vector<std::string> DroppedPaths(HDROP drop)
 // those paths would, through the same handling.
 void PostTestDrop(HWND window)
 {
-    char value[4096];
-    const DWORD length = GetEnvironmentVariableA("ZYP_VIEW_TEST_DROP", value, sizeof(value));
-    if (length == 0 || length >= sizeof(value)) {
+    // Wide, so a test can drop names outside the ANSI code page.
+    wchar_t value[4096];
+    const DWORD length = GetEnvironmentVariableW(L"ZYP_VIEW_TEST_DROP", value, 4096);
+    if (length == 0 || length >= 4096) {
         return;
     }
     std::wstring list;
-    std::string all(value, length);
+    const std::wstring all(value, length);
     std::size_t start = 0;
     while (start <= all.size()) {
-        const std::size_t end = std::min(all.find('|', start), all.size());
-        const std::string path = all.substr(start, end - start);
-        if (!path.empty()) {
-            const int size = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
-            std::wstring wide(static_cast<std::size_t>(size), L'\0');
-            MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), size);
-            list += wide;  // with its terminating zero
+        const std::size_t end = std::min(all.find(L'|', start), all.size());
+        if (end > start) {
+            list += all.substr(start, end - start);
+            list += L'\0';
         }
         start = end + 1;
     }
@@ -297,11 +273,13 @@ int RunViewerWindow(ViewSession& session, ViewerState& state, const ViewerOption
     RECT frame{0, 0, state.canvasWidth(), state.canvasHeight() + kStatusHeight};
     AdjustWindowRect(&frame, style, FALSE);
     const std::string title = "zyp-view: " + session.image().description;
-    HWND window = CreateWindowExA(0, kClassName, title.c_str(), style, 0, 0, frame.right - frame.left,
+    HWND window = CreateWindowExA(0, kClassName, "zyp-view", style, 0, 0, frame.right - frame.left,
                                   frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
     if (window == nullptr) {
         NoWindow("CreateWindowEx");
     }
+    // The description may hold a file's name: UTF-8, which the A calls would not take.
+    SetWindowTextW(window, zyp_display::WideFromUtf8(title).c_str());
     WindowContext context;
     context.state = &state;
     context.changes = kRedraw;
@@ -345,7 +323,7 @@ int RunViewerWindow(ViewSession& session, ViewerState& state, const ViewerOption
         if (!context.dropped.empty()) {
             session.OpenDropped(context.dropped, state);
             context.dropped.clear();
-            SetWindowTextA(window, ("zyp-view: " + session.image().description).c_str());
+            SetWindowTextW(window, zyp_display::WideFromUtf8("zyp-view: " + session.image().description).c_str());
         }
         context.changes |= session.Idle(state);
         if (context.changes & (kFrame | kSeries)) {
