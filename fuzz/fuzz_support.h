@@ -1,4 +1,4 @@
-// What every target shares: the check that ends a run as a finding, one
+// What every interface target shares: the finding check (fuzz_check.h), one
 // component object obtained the way a host gets it, source contents, and the
 // limits that keep one input quick.
 #pragma once
@@ -12,24 +12,14 @@
 
 #include "ZYPDynamicOperations.h"
 #include "call_codes.h"
+#include "fuzz_check.h"
 #include "platform/cpu_features.h"
 #include "input_format.h"
 #include "page_guarded_buffer.h"
 
-#define FUZZ_CHECK(condition)                                                  \
-    do {                                                                       \
-        if (!(condition)) ::zyp_fuzz::Finding(__FILE__, __LINE__, #condition); \
-    } while (false)
-
 namespace zyp_fuzz {
 
 using namespace ZYP_image;
-
-[[noreturn]] inline void Finding(const char* file, int line, const char* condition)
-{
-    std::fprintf(stderr, "finding at %s:%d: %s\n", file, line, condition);
-    std::abort();
-}
 
 // Largest source or destination a pixel call gets; larger ones skip the call.
 inline constexpr std::int64_t kMaxBufferBytes = std::int64_t{1} << 18;

@@ -25,16 +25,9 @@
 #include "reading/image_file.h"
 #include "reading/source_image.h"
 #include "tool_error.h"
+#include "fuzz_check.h"
 
 namespace zyp_fuzz {
-
-#define READER_CHECK(condition)                                                      \
-    do {                                                                             \
-        if (!(condition)) {                                                          \
-            std::fprintf(stderr, "finding at %s:%d: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                            \
-        }                                                                            \
-    } while (false)
 
 // One in-memory file for the whole run, named by its /proc path.
 class MemoryFile {
@@ -65,25 +58,25 @@ private:
 inline void CheckImage(const zyp_display::SourceImage& image, std::int32_t frame, std::int32_t frames)
 {
     using zyp_display::PixelFormat;
-    READER_CHECK(image.format == PixelFormat::Gray8 || image.format == PixelFormat::Gray16 ||
+    FUZZ_CHECK(image.format == PixelFormat::Gray8 || image.format == PixelFormat::Gray16 ||
                  image.format == PixelFormat::Rgb24 || image.format == PixelFormat::RgbPlanar);
-    READER_CHECK(image.width >= 1 && image.height >= 1);
+    FUZZ_CHECK(image.width >= 1 && image.height >= 1);
     const std::int64_t bytes = zyp_display::SourceBytes(image.format, image.width, image.height);
-    READER_CHECK(bytes > 0 && static_cast<std::int64_t>(image.pixels.size()) == bytes);
-    READER_CHECK(image.frame == frame && image.frameCount == frames);
-    READER_CHECK(image.highBit >= 0 && image.highBit <= 15);
-    READER_CHECK(!image.description.empty());
+    FUZZ_CHECK(bytes > 0 && static_cast<std::int64_t>(image.pixels.size()) == bytes);
+    FUZZ_CHECK(image.frame == frame && image.frameCount == frames);
+    FUZZ_CHECK(image.highBit >= 0 && image.highBit <= 15);
+    FUZZ_CHECK(!image.description.empty());
     for (const zyp_display::NamedWindow& window : image.windows) {
-        READER_CHECK(window.width > 0.0);
+        FUZZ_CHECK(window.width > 0.0);
     }
 }
 
 // A refusal is a message for a terminal: one line of printable text.
 inline void CheckRefusal(const zyp_display::ToolError& error)
 {
-    READER_CHECK(error.code() == zyp_display::ExitCode::BadInput && *error.what() != '\0');
+    FUZZ_CHECK(error.code() == zyp_display::ExitCode::BadInput && *error.what() != '\0');
     for (const char* c = error.what(); *c != '\0'; ++c) {
-        READER_CHECK(*c >= 0x20 && *c < 0x7F);
+        FUZZ_CHECK(*c >= 0x20 && *c < 0x7F);
     }
 }
 
@@ -97,7 +90,7 @@ inline void ReadLikeTheTools(const std::vector<unsigned char>& file)
     try {
         const zyp_display::ImageFile image(path);
         const std::int32_t frames = image.FrameCount();
-        READER_CHECK(frames >= 1);
+        FUZZ_CHECK(frames >= 1);
         const std::int32_t chosen[] = {1, frames < 2 ? 1 : 2, frames};
         for (std::size_t i = 0; i < std::size(chosen); ++i) {
             const std::int32_t frame = chosen[i];
@@ -170,7 +163,7 @@ inline std::vector<unsigned char> Deflate(const unsigned char* data, std::size_t
     z.avail_in = static_cast<uInt>(size);
     z.next_out = out.data();
     z.avail_out = static_cast<uInt>(out.size());
-    READER_CHECK(deflate(&z, Z_FINISH) == Z_STREAM_END);
+    FUZZ_CHECK(deflate(&z, Z_FINISH) == Z_STREAM_END);
     out.resize(out.size() - z.avail_out);
     deflateEnd(&z);
     return out;

@@ -23,18 +23,11 @@
 
 #include "series/series_scan.h"
 #include "series/slice_order.h"
+#include "fuzz_check.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-#define SERIES_CHECK(condition)                                                      \
-    do {                                                                             \
-        if (!(condition)) {                                                          \
-            std::fprintf(stderr, "finding at %s:%d: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                            \
-        }                                                                            \
-    } while (false)
 
 constexpr int kMaxFiles = 12;
 
@@ -140,15 +133,15 @@ void CheckSliceOrder(const std::vector<zyp_display::Slice>& sorted)
     // Sorting the sorted slices again keeps them as they are.
     std::vector<zyp_display::Slice> again = sorted;
     zyp_display::SortSlices(again);
-    SERIES_CHECK(again.size() == sorted.size());
+    FUZZ_CHECK(again.size() == sorted.size());
     for (std::size_t i = 0; i < sorted.size(); ++i) {
-        SERIES_CHECK(again[i].key == sorted[i].key);
+        FUZZ_CHECK(again[i].key == sorted[i].key);
     }
     // Names: a strict order.
     for (const auto& a : sorted) {
-        SERIES_CHECK(!zyp_display::NaturalLess(a.key.path, a.key.path));
+        FUZZ_CHECK(!zyp_display::NaturalLess(a.key.path, a.key.path));
         for (const auto& b : sorted) {
-            SERIES_CHECK(!(zyp_display::NaturalLess(a.key.path, b.key.path) &&
+            FUZZ_CHECK(!(zyp_display::NaturalLess(a.key.path, b.key.path) &&
                            zyp_display::NaturalLess(b.key.path, a.key.path)));
         }
     }
@@ -176,31 +169,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zyp_display::SeriesScan scan({folder.string()});
     scan.Finish();
     const zyp_display::ScanCounts& counts = scan.counts();
-    SERIES_CHECK(counts.done && !counts.listing);
-    SERIES_CHECK(counts.found == names.size() && counts.read == counts.found);
-    SERIES_CHECK(counts.images + counts.nonImage + counts.unreadable + counts.duplicates == counts.read);
+    FUZZ_CHECK(counts.done && !counts.listing);
+    FUZZ_CHECK(counts.found == names.size() && counts.read == counts.found);
+    FUZZ_CHECK(counts.images + counts.nonImage + counts.unreadable + counts.duplicates == counts.read);
 
     std::set<std::string> keys;
     std::size_t slices = 0;
     const std::vector<zyp_display::Series>& series = scan.series();
     for (std::size_t i = 0; i < series.size(); ++i) {
         const zyp_display::Series& s = series[i];
-        SERIES_CHECK(!s.slices.empty() && keys.insert(s.key).second && !s.Label().empty());
+        FUZZ_CHECK(!s.slices.empty() && keys.insert(s.key).second && !s.Label().empty());
         slices += s.slices.size();
         if (i > 0) {
             // By Series Number, those without one last, then by key (digits as numbers).
             const zyp_display::Series& p = series[i - 1];
-            SERIES_CHECK(p.number || !s.number);
+            FUZZ_CHECK(p.number || !s.number);
             if (p.number.has_value() == s.number.has_value() && (!p.number || *p.number == *s.number)) {
-                SERIES_CHECK(!zyp_display::NaturalLess(s.key, p.key));
+                FUZZ_CHECK(!zyp_display::NaturalLess(s.key, p.key));
             } else if (p.number && s.number) {
-                SERIES_CHECK(*p.number < *s.number);
+                FUZZ_CHECK(*p.number < *s.number);
             }
         }
         if (s.order != zyp_display::SliceOrder::Frames) {
             CheckSliceOrder(s.slices);
         }
     }
-    SERIES_CHECK(slices >= counts.images);
+    FUZZ_CHECK(slices >= counts.images);
     return 0;
 }

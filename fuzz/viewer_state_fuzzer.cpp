@@ -17,6 +17,7 @@
 #include "tool_error.h"
 #include "viewer_event_codes.h"
 #include "viewer_state.h"
+#include "fuzz_check.h"
 
 namespace {
 
@@ -26,14 +27,6 @@ using zyp_view::Button;
 using zyp_view::InputEvent;
 using zyp_view::Key;
 using zyp_view::ViewerState;
-
-#define VIEWER_CHECK(condition)                                                      \
-    do {                                                                             \
-        if (!(condition)) {                                                          \
-            std::fprintf(stderr, "finding at %s:%d: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                            \
-        }                                                                            \
-    } while (false)
 
 constexpr int kMaxEvents = 64;
 // Image areas up to this side: a real window's sizes, drawn quickly enough
@@ -106,13 +99,13 @@ const zyp_display::Component& ComponentOf(PixelFormat format)
 
 void SameSettings(const PipelineSettings& a, const PipelineSettings& b)
 {
-    VIEWER_CHECK(a.window == b.window && a.windowCenter == b.windowCenter && a.windowWidth == b.windowWidth);
-    VIEWER_CHECK(a.bicubic == b.bicubic && a.factorGiven == b.factorGiven && a.factor == b.factor);
-    VIEWER_CHECK(a.displayGiven == b.displayGiven && a.displayWidth == b.displayWidth &&
+    FUZZ_CHECK(a.window == b.window && a.windowCenter == b.windowCenter && a.windowWidth == b.windowWidth);
+    FUZZ_CHECK(a.bicubic == b.bicubic && a.factorGiven == b.factorGiven && a.factor == b.factor);
+    FUZZ_CHECK(a.displayGiven == b.displayGiven && a.displayWidth == b.displayWidth &&
                  a.displayHeight == b.displayHeight);
-    VIEWER_CHECK(a.rotate == b.rotate && a.flipVertical == b.flipVertical && a.flipHorizontal == b.flipHorizontal);
-    VIEWER_CHECK(a.panX == b.panX && a.panY == b.panY);
-    VIEWER_CHECK(a.lens == b.lens && a.lensFactor == b.lensFactor);
+    FUZZ_CHECK(a.rotate == b.rotate && a.flipVertical == b.flipVertical && a.flipHorizontal == b.flipHorizontal);
+    FUZZ_CHECK(a.panX == b.panX && a.panY == b.panY);
+    FUZZ_CHECK(a.lens == b.lens && a.lensFactor == b.lensFactor);
 }
 
 // Draws the state as the viewer does: a picture of the image area, or the
@@ -120,17 +113,17 @@ void SameSettings(const PipelineSettings& a, const PipelineSettings& b)
 void Render(zyp_display::DisplayPipeline& pipeline, ViewerState& state)
 {
     const PipelineSettings settings = state.Settings();
-    VIEWER_CHECK(settings.displayGiven && settings.displayWidth >= 1 && settings.displayHeight >= 1);
+    FUZZ_CHECK(settings.displayGiven && settings.displayWidth >= 1 && settings.displayHeight >= 1);
     zyp_display::PipelineReport report;
     try {
         const zyp_display::Raster picture = pipeline.Run(settings, &report);
-        VIEWER_CHECK(picture.width == settings.displayWidth && picture.height == settings.displayHeight);
-        VIEWER_CHECK(picture.data.size() == static_cast<std::size_t>(picture.width) * picture.height * picture.channels);
+        FUZZ_CHECK(picture.width == settings.displayWidth && picture.height == settings.displayHeight);
+        FUZZ_CHECK(picture.data.size() == static_cast<std::size_t>(picture.width) * picture.height * picture.channels);
         state.SetShownWindow(report.windowCenter, report.windowWidth);
     } catch (const zyp_display::ToolError& error) {
-        VIEWER_CHECK(error.code() == zyp_display::ExitCode::OperationRefused ||
+        FUZZ_CHECK(error.code() == zyp_display::ExitCode::OperationRefused ||
                      error.code() == zyp_display::ExitCode::Usage);
-        VIEWER_CHECK(*error.what() != '\0');
+        FUZZ_CHECK(*error.what() != '\0');
     }
 }
 
@@ -193,9 +186,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         const unsigned change = state.Apply(event);
-        VIEWER_CHECK((change & ~127u) == 0);
+        FUZZ_CHECK((change & ~127u) == 0);
         if (change & zyp_view::kFrame) {
-            VIEWER_CHECK(state.frame() >= 1 && (frames == 0 || state.frame() <= frames));
+            FUZZ_CHECK(state.frame() >= 1 && (frames == 0 || state.frame() <= frames));
         }
         if (change & (zyp_view::kRedraw | zyp_view::kFrame)) {
             Render(pipeline, state);
@@ -204,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ViewerState first(state.canvasWidth(), state.canvasHeight(), image.width, image.height);
             first.SetFrames(state.frame(), state.frameCount());
             SameSettings(state.Settings(), first.Settings());
-            VIEWER_CHECK(state.Factor() == first.Factor() && state.DegreesCounterClockwise() == 0 &&
+            FUZZ_CHECK(state.Factor() == first.Factor() && state.DegreesCounterClockwise() == 0 &&
                          !state.Mirrored() && state.LensFactor() == first.LensFactor());
         }
     }
